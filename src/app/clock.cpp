@@ -1,0 +1,104 @@
+// Startup, the tick, the unload handling and exit.
+#include "app/clock.h"
+
+#include "settings/settings.h"
+
+namespace tw {
+
+Form1::Form1(Platform& p) : p_(p), mnuEdit_(buildMenu()), F3_(p) {
+    p_.SetTimerInterval(TimerId::Timer1, 1);
+    p_.SetTimerEnabled(TimerId::Timer1, true);
+    p_.SetTimerInterval(TimerId::Timer2, 0);
+    p_.SetTimerEnabled(TimerId::Timer2, true);
+}
+
+void Form1::Form_Load() {
+    icon_ = p_.LoadFormIcon(kIconResource);
+    s_.shown = 1;
+    s_.lastss = 60;  // no real second or minute: the first tick always draws
+    s_.lastmm = 60;
+    hwnd_ = p_.FormHwnd();
+    s_.wx = rini(p_, kSettingWx);
+    s_.wy = rini(p_, kSettingWy);
+    const int32_t c = rini(p_, kSettingSeh);
+    MenuItem& seh = menuItem("seh");
+    seh.checked = c != 0;
+    s_.sehon = seh.checked ? -1 : 0;
+    p_.SetFormLeft(s_.wx * p_.TwipsPerPixelX());
+    p_.SetFormTop(s_.wy * p_.TwipsPerPixelY());
+
+    NotifyIconData& nid = s_.nid;
+    nid.setWord(0, NotifyIconData::kSize);  // cbSize: six words and a 65-byte tip
+    nid.setWord(4, static_cast<uint32_t>(hwnd_));
+    nid.setWord(8, 1);                       // uID
+    nid.setWord(12, 7);                      // NIF_MESSAGE | NIF_ICON | NIF_TIP
+    nid.setWord(16, kTrayCallbackMessage);
+    nid.setWord(20, static_cast<uint32_t>(icon_));
+    const std::string tip = p_.ToAnsi(std::string(kTrayTip) + '\0');
+    for (size_t i = 0; i < tip.size() && 24 + i < NotifyIconData::kSize; ++i)
+        nid.bytes[24 + i] = static_cast<uint8_t>(tip[i]);
+    p_.Shell_NotifyIconA(kNIM_ADD, nid);
+
+    p_.SetFormWidth(88 * p_.TwipsPerPixelX());
+    p_.SetFormHeight(88 * p_.TwipsPerPixelY());
+    const HRGN region = p_.CreateEllipticRgn(1, 1, 88, 88);
+    p_.SetWindowRgn(hwnd_, region, -1);
+    p_.SetWindowPos(hwnd_, kHWND_TOPMOST, 0, 0, 0, 0, kSWP_SHOWWINDOW | kSWP_NOMOVE | kSWP_NOSIZE);
+    s_.hotr = s_.wx + 87;
+    s_.hotb = s_.wy + 87;
+    buildSheets(p_, surfaces_);
+    p_.SetFormVisible(true);
+}
+
+void Form1::Timer1_Timer() {
+    p_.GetCursorPos(pt_);
+    const int16_t k = p_.GetAsyncKeyState(kVK_CONTROL);
+    if (k >= 0 && s_.wx < pt_.x && pt_.x < s_.hotr && s_.wy < pt_.y && pt_.y < s_.hotb) {
+        p_.SetFormVisible(false);
+        s_.shown = 0;
+    } else if (s_.shown == 0) {
+        p_.SetFormVisible(true);
+        p_.SetWindowPos(hwnd_, kHWND_TOPMOST, 0, 0, 0, 0, kSWP_SHOWWINDOW | kSWP_NOMOVE | kSWP_NOSIZE);
+        s_.shown = 1;
+    }
+    p_.GetLocalTime(st_);
+    s_.ss = st_.wSecond;
+    s_.mm = st_.wMinute;
+    if (tickDrawing_) return;  // the outer step draws with what was just sampled
+    if (s_.mm != s_.lastmm) {
+        tickDrawing_ = true;
+        drawface(p_, s_, st_, surfaces_);
+        tickDrawing_ = false;
+        s_.lastmm = s_.mm;
+        taa();
+        s_.lastss = s_.ss;
+    }
+    if (s_.sehon == -1 && s_.ss != s_.lastss) {
+        tickDrawing_ = true;
+        drawface(p_, s_, st_, surfaces_);
+        tickDrawing_ = false;
+        s_.lastss = s_.ss;
+    }
+}
+
+void Form1::Timer2_Timer() { quickTimerTick(p_, s_); }
+
+void Form1::Form_Unload(int16_t& /*cancel*/) {
+    p_.SetTimerEnabled(TimerId::Timer1, false);
+    p_.Shell_NotifyIconA(kNIM_DELETE, s_.nid);
+    p_.UnloadForm();
+}
+
+void Form1::exi_Click() {
+    int16_t cancel = 0;
+    Form_Unload(cancel);
+    p_.End();
+}
+
+void Form1::Form_ClosedBySystem() {
+    int16_t cancel = 0;
+    Form_Unload(cancel);
+    p_.End();
+}
+
+}  // namespace tw

@@ -1,0 +1,17 @@
+// Decoding the program's own bitmaps: 4 and 8 bits per pixel with a colour table (and 24/32
+// bits without one), bottom-up or top-down, as a BMP file ("BM" header) or as the bare
+// BITMAPINFOHEADER form that Windows resources hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/surface.h"
+
+namespace tw {
+
+// Decodes `data` into `out` (pixels 0x00RRGGBB). Returns false, leaving `out` untouched, on
+// a malformed or unsupported bitmap.
+bool decodeBmp(const uint8_t* data, size_t size, Surface& out);
+
+}  // namespace tw
