@@ -47,7 +47,7 @@ public:
     void mini_Click();
     void ts_Click();
     void ta_Click() { F3_.open(); }
-    [[noreturn]] void exi_Click();
+    void exi_Click();  // ends the program: never returns
 
     // The alarm check (a public procedure of the window).
     void taa() { F3_.taa(st_); }

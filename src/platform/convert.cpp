@@ -10,7 +10,11 @@ namespace tw {
 
 std::string decimalText(int32_t v) { return std::to_string(v); }
 
-std::string signedDecimalText(int32_t v) { return v < 0 ? std::to_string(v) : " " + std::to_string(v); }
+std::string signedDecimalText(int32_t v) {
+    if (v < 0) return std::to_string(v);
+    std::string out(1, ' ');
+    return out.append(std::to_string(v));
+}
 
 std::string formatTwoDigits(double v) {
     const int32_t n = roundHalfEven(v);

@@ -288,7 +288,9 @@ int32_t SimPlatform::MsgBox(const std::string& text, int32_t style, const std::s
 
 SYSTEMTIME SimPlatform::Now() {
     calls.push_back("Now");
-    return toSystemTime(nowMs_);
+    const SYSTEMTIME t = toSystemTime(nowMs_);
+    if (onNow) onNow();
+    return t;
 }
 
 std::string SimPlatform::FormatShortDate(const SYSTEMTIME& t) {
