@@ -1,5 +1,6 @@
 // Hand sheets built by mirroring, drawhand's quadrant table and drawface, from the real artwork.
 #include <cmath>
+#include <numbers>
 
 #include "face/face.h"
 #include "platform/bmp.h"
@@ -179,7 +180,7 @@ double tipAngle(sim::SimPlatform& p, const Surface& image, const Surface& mask, 
         for (int x = 0; x < 86; ++x) {
             if (black.at(x, y) == 0) continue;
             const double dx = x - 42.5, dy = y - 42.5, r = std::hypot(dx, dy);
-            if (r > best) best = r, angle = std::atan2(dx, -dy) * 180 / M_PI;
+            if (r > best) best = r, angle = std::atan2(dx, -dy) * 180 / std::numbers::pi;
         }
     return angle < 0 ? angle + 360 : angle;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -16,9 +17,18 @@ namespace tw::test {
 
 class TempFolder {
 public:
+    // A new folder under the system's temporary folder, with a name no other test has taken.
     TempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarnwell-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
+        std::random_device seed;
+        std::mt19937_64 gen(seed());
+        const auto base = std::filesystem::temp_directory_path();
+        for (;;) {
+            const auto candidate = base / ("tarnwell-" + std::to_string(gen()));
+            if (std::filesystem::create_directory(candidate)) {
+                path_ = candidate.string();
+                return;
+            }
+        }
     }
     ~TempFolder() {
         std::error_code ec;

@@ -1,0 +1,33 @@
+# Cross build of the native 64-bit Windows program with mingw-w64 on Linux:
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+# The exes are linked statically (they import only system DLLs) and run under Wine, so that
+# ctest and gtest_discover_tests can run them here (scripts/wine-ctest sets Wine up).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(_mingw x86_64-w64-mingw32)
+# The posix threading variant: the win32 one has no std::mutex, which GoogleTest needs.
+set(CMAKE_C_COMPILER ${_mingw}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_mingw}-g++-posix)
+set(CMAKE_RC_COMPILER ${_mingw}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_mingw})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# One self-contained exe: libgcc, libstdc++ and winpthread linked in. Sections per function
+# and per datum so that the linker drops what the program never reaches.
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
+
+find_program(TARNWELL_WINE NAMES wine wine64)
+if(TARNWELL_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNWELL_WINE})
+endif()
+
+# The test programs are asked for their test lists when ctest runs them (under the Wine that
+# scripts/wine-ctest prepares), not at build time.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
