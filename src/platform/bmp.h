@@ -11,7 +11,12 @@
 namespace tw {
 
 // Decodes `data` into `out` (pixels 0x00RRGGBB). Returns false, leaving `out` untouched, on
-// a malformed or unsupported bitmap.
+// a malformed or unsupported bitmap (a colour index beyond the colour table counts as
+// malformed). On success it sets the size and the pixels and keeps `out.name`.
 bool decodeBmp(const uint8_t* data, size_t size, Surface& out);
+
+// Decodes the embedded bitmap resource `id` (101..107) into a surface named "bitmap<id>";
+// an empty surface (0 x 0, no name) for any other number.
+Surface loadBitmapResource(int id);
 
 }  // namespace tw
