@@ -68,6 +68,14 @@ protected:
 
     std::string file(const std::string& name) const { return (folder / name).string(); }
 
+    // The file of the n-th case of a table.
+    static std::string caseName(const std::string& prefix, int n) {
+        std::string name = prefix;
+        name += std::to_string(n);
+        name += ".ini";
+        return name;
+    }
+
     void put(const std::string& name, const std::string& bytes) const {
         std::ofstream out(folder / name, std::ios::binary);
         out << bytes;
@@ -158,7 +166,7 @@ TEST_F(IniTest, ReadsValueTexts) {
     int n = 0;
     for (const ValueCase& c : kValueCases) {
         SCOPED_TRACE(testing::Message() << "value text \"" << c.text << "\"");
-        const std::string name = "v" + std::to_string(n++) + ".ini";
+        const std::string name = caseName("v", n++);
         put(name, std::string("[s]\r\nk=") + c.text + "\r\n");
         EXPECT_EQ(ini.read("s", "k", kDefault, file(name)), c.expected);
     }
@@ -212,7 +220,7 @@ TEST_F(IniTest, FindsSectionsAndKeys) {
     for (const LookupCase& c : kLookupCases) {
         if (c.scope == Scope::ownEngine && !ini.ownEngine) continue;
         SCOPED_TRACE(c.note);
-        const std::string name = "l" + std::to_string(n++) + ".ini";
+        const std::string name = caseName("l", n++);
         if (c.bytes) put(name, *c.bytes);
         EXPECT_EQ(ini.read(c.section, c.key, kDefault, file(name)), c.expected);
     }
@@ -304,7 +312,7 @@ inline void IniTest::checkWrites(const WriteCase* first, const WriteCase* last, 
     for (const WriteCase* c = first; c != last; ++c) {
         if (c->scope == Scope::ownEngine && !ini.ownEngine) continue;
         SCOPED_TRACE(c->note);
-        const std::string name = prefix + std::to_string(n++) + ".ini";
+        const std::string name = caseName(prefix, n++);
         if (c->before) put(name, *c->before);
         EXPECT_EQ(ini.write(c->section, c->key, c->value, file(name)), c->ok);
         EXPECT_EQ(contents(name), c->after);
