@@ -1,0 +1,269 @@
+// The desktop backend's services that are not Form1's window: time, the settings file, the
+// pointer and Ctrl, timers, message boxes, the clipboard, date formats, the program's folder,
+// yielding and the end of the program.
+#include "platform/qt/qtplatform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDate>
+#include <QEventLoop>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+#include "platform/bmp.h"
+#include "platform/ini.h"
+#include "platform/qt/alarmdialog.h"
+#include "platform/qt/clockwindow.h"
+
+namespace tw::qt {
+
+namespace {
+
+// Timer1 asks for 1 ms; like Windows, deliver about 64 ticks a second at most.
+constexpr int kTimer1MinimumMs = 15;
+
+SYSTEMTIME localTimeNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm t{};
+    localtime_r(&ts.tv_sec, &t);
+    SYSTEMTIME st;
+    st.wYear = static_cast<uint16_t>(t.tm_year + 1900);
+    st.wMonth = static_cast<uint16_t>(t.tm_mon + 1);
+    st.wDayOfWeek = static_cast<uint16_t>(t.tm_wday);  // 0 = Sunday
+    st.wDay = static_cast<uint16_t>(t.tm_mday);
+    st.wHour = static_cast<uint16_t>(t.tm_hour);
+    st.wMinute = static_cast<uint16_t>(t.tm_min);
+    st.wSecond = static_cast<uint16_t>(std::min(t.tm_sec, 59));  // a leap second shows as :59
+    st.wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1000000);
+    return st;
+}
+
+}  // namespace
+
+// ---- FormTimer ----
+
+FormTimer::FormTimer(int minimumMs, Qt::TimerType type, std::function<void()> onTick)
+    : minimumMs_(minimumMs), onTick_(std::move(onTick)) {
+    timer_.setTimerType(type);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
+}
+
+// Setting the Interval starts the count anew, as it does on the form runtime.
+void FormTimer::setInterval(int32_t ms) {
+    interval_ = ms;
+    restart();
+}
+
+void FormTimer::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    restart();  // enabling starts a full new interval
+}
+
+void FormTimer::restart() {
+    if (enabled_ && interval_ > 0)
+        timer_.start(std::max<int>(interval_, minimumMs_));
+    else
+        timer_.stop();
+}
+
+void FormTimer::fire() {
+    // Qt never delivers a timer inside its own handler; the tick must go on inside the boxes,
+    // menus and drags that its handler opens, so the timer is armed anew before the handler runs.
+    restart();
+    onTick_();
+}
+
+// ---- QtPlatform ----
+
+QtPlatform::QtPlatform()
+    : x11_(X11::fromQt()),
+      form_(std::make_unique<ClockWindow>()),
+      timer1_(kTimer1MinimumMs, Qt::PreciseTimer,
+              [this] {
+                  if (events_) events_->Timer1_Timer();
+              }),
+      timer2_(1, Qt::PreciseTimer, [this] {
+          if (events_) events_->Timer2_Timer();
+      }) {
+    form_->winId();  // the X window exists from here on, unmapped
+    if (x11_) x11_->dropTakeFocus(static_cast<xcb_window_t>(form_->winId()));
+    form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
+        if (events_) events_->Picture1_MouseDown(button, shift, x, y);
+    };
+    form_->onClosedBySystem = [this] {
+        if (events_) events_->Form_ClosedBySystem();
+    };
+}
+
+QtPlatform::~QtPlatform() = default;
+
+void QtPlatform::GetLocalTime(SYSTEMTIME& st) { st = localTimeNow(); }
+
+SYSTEMTIME QtPlatform::Now() { return localTimeNow(); }
+
+int32_t QtPlatform::GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) {
+    return ini::getInt(section, key, def, path);
+}
+
+int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                               const char* path) {
+    return ini::writeString(section, key, value, path) ? 1 : 0;
+}
+
+X11::Pointer QtPlatform::pointer() {
+    if (x11_)
+        if (const auto p = x11_->queryPointer()) return *p;
+    // Not on X11: Qt's own view of the pointer and the keyboard.
+    X11::Pointer p;
+    const QPoint at = QCursor::pos();
+    p.x = at.x();
+    p.y = at.y();
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) p.mask |= XCB_MOD_MASK_CONTROL;
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton) p.mask |= XCB_BUTTON_MASK_1;
+    return p;
+}
+
+int32_t QtPlatform::GetCursorPos(POINT& pt) {
+    const X11::Pointer p = pointer();
+    pt.x = p.x;
+    pt.y = p.y;
+    pendingMask_ = p.mask;
+    return 1;
+}
+
+int16_t QtPlatform::GetAsyncKeyState(int32_t vk) {
+    if (vk != kVK_CONTROL) {
+        pendingMask_.reset();
+        return 0;
+    }
+    // The tick asks for Ctrl right after the pointer: the same query answered both.
+    const uint16_t mask = pendingMask_ ? *pendingMask_ : pointer().mask;
+    pendingMask_.reset();
+    return (mask & XCB_MOD_MASK_CONTROL) != 0 ? static_cast<int16_t>(-32768) : int16_t{0};
+}
+
+int32_t QtPlatform::BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src,
+                           int32_t sx, int32_t sy, uint32_t rop) {
+    return blit(dst, x, y, w, h, src, sx, sy, rop) ? 1 : 0;
+}
+
+void QtPlatform::SetTimerInterval(TimerId id, int32_t ms) {
+    (id == TimerId::Timer1 ? timer1_ : timer2_).setInterval(ms);
+}
+
+void QtPlatform::SetTimerEnabled(TimerId id, bool enabled) {
+    (id == TimerId::Timer1 ? timer1_ : timer2_).setEnabled(enabled);
+}
+
+void QtPlatform::End() {
+    // Whatever was asked of the X server (the tray icon's removal among it) goes out; then the
+    // process ends before any further event can run.
+    std::fflush(nullptr);
+    if (x11_) x11_->flush();
+    _exit(0);
+}
+
+std::string QtPlatform::AppPath() {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n))
+                            : QCoreApplication::applicationFilePath().toStdString();
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return exe.substr(0, slash);
+}
+
+void QtPlatform::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+Surface QtPlatform::LoadResPicture(int id) { return loadBitmapResource(id); }
+
+int32_t QtPlatform::MsgBox(const std::string& text, int32_t style, const std::string& title) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    if ((style & kMB_SYSTEMMODAL) != 0) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The box holds up its caller alone: the clock, its menu, the tray icon and other boxes
+    // go on taking events while it is open.
+    box.setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    box.raise();
+    if ((style & kMB_SETFOREGROUND) != 0) box.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    return 1;  // IDOK
+}
+
+std::string QtPlatform::FormatShortDate(const SYSTEMTIME& t) {
+    const QLocale locale = QLocale::system();
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    // Short dates carry the full year: a two-digit year pattern is widened.
+    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return locale.toString(QDate(t.wYear, t.wMonth, t.wDay), format).toStdString();
+}
+
+void QtPlatform::ClipboardClear() { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
+
+void QtPlatform::ClipboardSetText(const std::string& text, int /*format*/) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text), QClipboard::Clipboard);
+}
+
+// ---- the alarm dialog's view ----
+
+void QtPlatform::DialogLoad(AlarmFields& fields) {
+    if (dialog_) DialogUnload();
+    dialogFields_ = &fields;
+    dialog_ = new AlarmDialogView(fields);
+    dialog_->onOk = [this] {
+        if (events_) events_->Command1_Click();
+    };
+    dialog_->onCancel = [this] {
+        if (events_) events_->Command2_Click();
+    };
+    dialog_->onCloseBox = [this] {
+        if (events_) events_->F3_CloseBox();
+    };
+    dialog_->winId();
+}
+
+void QtPlatform::DialogShow() {
+    if (!dialog_) return;
+    if (!dialog_->isVisible()) {
+        // No taskbar button; the window manager drops the state when the dialog is hidden.
+        if (x11_)
+            x11_->setNetWmStateBeforeMap(static_cast<xcb_window_t>(dialog_->winId()),
+                                         {x11_->netWmStateSkipTaskbar, x11_->netWmStateSkipPager});
+        dialog_->show();
+    }
+    dialog_->raise();
+    dialog_->activateWindow();
+}
+
+void QtPlatform::DialogHide() {
+    if (dialog_) dialog_->hide();
+}
+
+void QtPlatform::DialogFieldsChanged() {
+    if (dialog_) dialog_->reload();
+}
+
+void QtPlatform::DialogUnload() {
+    dialogFields_ = nullptr;
+    if (!dialog_) return;
+    dialog_->unbind();
+    dialog_->hide();
+    dialog_->deleteLater();  // it may be in its own close handling now
+    dialog_ = nullptr;
+}
+
+}  // namespace tw::qt

@@ -1,0 +1,143 @@
+// The Linux desktop backend: the seam filled in on Qt 6 Widgets on X11. Form1 is a frameless
+// shaped window, the timers are QTimers, the tray icon a QSystemTrayIcon, menus, message boxes,
+// the clipboard and the alarm dialog are Qt widgets; the pointer and Ctrl come from one xcb
+// query. Every nested wait (menu, box, drag, yield) runs Qt's event loop, so ticks go on.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/platform.h"
+#include "platform/qt/x11.h"
+
+class QSystemTrayIcon;
+
+namespace tw::qt {
+
+class ClockWindow;
+class AlarmDialogView;
+
+// One form timer: Interval and Enabled as the form runtime has them.
+class FormTimer {
+public:
+    FormTimer(int minimumMs, Qt::TimerType type, std::function<void()> onTick);
+    void setInterval(int32_t ms);
+    void setEnabled(bool enabled);
+
+private:
+    void restart();
+    void fire();
+
+    QTimer timer_;
+    int minimumMs_;
+    int32_t interval_ = 0;
+    bool enabled_ = false;
+    std::function<void()> onTick_;
+};
+
+class QtPlatform final : public Platform {
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+
+    void attach(FormEvents* events) override { events_ = events; }
+    FormEvents* events() const { return events_; }
+
+    // ---- the twelve Windows calls ----
+    void GetLocalTime(SYSTEMTIME& st) override;
+    int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) override;
+    int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                       const char* path) override;
+    int32_t GetCursorPos(POINT& pt) override;
+    int16_t GetAsyncKeyState(int32_t vk) override;
+    int32_t SetWindowPos(HWND hwnd, HWND insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                         uint32_t flags) override;
+    HRGN CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    int32_t SetWindowRgn(HWND hwnd, HRGN region, int32_t redraw) override;
+    int32_t ReleaseCapture() override;
+    int32_t SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) override;
+    int32_t BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx,
+                   int32_t sy, uint32_t rop) override;
+    int32_t Shell_NotifyIconA(uint32_t message, const NotifyIconData& nid) override;
+
+    // ---- form runtime ----
+    HICON LoadFormIcon(int id) override;
+    HWND FormHwnd() override;
+    double TwipsPerPixelX() override { return kTwipsPerPixel; }
+    double TwipsPerPixelY() override { return kTwipsPerPixel; }
+    void SetFormLeft(double twips) override;
+    void SetFormTop(double twips) override;
+    void SetFormWidth(double twips) override;
+    void SetFormHeight(double twips) override;
+    double FormLeft() override;
+    double FormTop() override;
+    void SetFormVisible(bool visible) override;
+    bool FormVisible() override;
+    void SetTimerInterval(TimerId id, int32_t ms) override;
+    void SetTimerEnabled(TimerId id, bool enabled) override;
+    void UnloadForm() override;
+    [[noreturn]] void End() override;
+    std::string AppPath() override;
+    char PathSeparator() override { return '/'; }
+    std::string ToAnsi(const std::string& text) override { return text; }  // UTF-8 is the locale's encoding
+    void DoEvents() override;
+    Surface LoadResPicture(int id) override;
+    void RefreshPicture1(const Surface& image) override;
+    std::string PopupMenu(const MenuItem& menu, int flags) override;
+    int32_t MsgBox(const std::string& text, int32_t style, const std::string& title) override;
+    SYSTEMTIME Now() override;
+    std::string FormatShortDate(const SYSTEMTIME& t) override;
+    void ClipboardClear() override;
+    void ClipboardSetText(const std::string& text, int format) override;
+    void DialogLoad(AlarmFields& fields) override;
+    void DialogShow() override;
+    void DialogHide() override;
+    void DialogFieldsChanged() override;
+    void DialogUnload() override;
+
+    static constexpr double kTwipsPerPixel = 15;  // the device pixel ratio is forced to 1
+
+private:
+    // Writes the window states the clock keeps and maps the window (raised).
+    void showForm();
+    // The drag's nested loop: the window follows the pointer until the left button is up.
+    void moveWithPointer();
+    // The pointer, the modifier mask and the buttons, from xcb or from Qt.
+    X11::Pointer pointer();
+
+    std::optional<X11> x11_;
+    FormEvents* events_ = nullptr;
+    std::unique_ptr<ClockWindow> form_;
+    FormTimer timer1_, timer2_;
+
+    // GetCursorPos's modifier mask, for the GetAsyncKeyState that follows it in the same tick.
+    std::optional<uint16_t> pendingMask_;
+
+    struct Ellipse {
+        int32_t left, top, right, bottom;
+    };
+    std::map<HRGN, Ellipse> regions_;
+    HRGN nextRegion_ = 0x7001;
+
+    std::map<HICON, QIcon> icons_;
+    HICON nextIcon_ = 0x101;
+
+    // The tray icon of the record's hWnd and uID, with what it was added with.
+    struct Tray {
+        std::unique_ptr<QSystemTrayIcon> icon;
+        NotifyIconData nid;
+    };
+    std::optional<Tray> tray_;
+
+    AlarmFields* dialogFields_ = nullptr;
+    QPointer<AlarmDialogView> dialog_;
+};
+
+}  // namespace tw::qt

@@ -1,0 +1,220 @@
+// Form1's window: placement in twips, the visible flag, the elliptic region, the topmost
+// placement, the caption drag and the face on the screen.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRegion>
+
+#include <cmath>
+
+#include "platform/qt/clockwindow.h"
+#include "platform/qt/qtplatform.h"
+
+namespace tw::qt {
+
+namespace {
+
+int pixels(double twips) { return static_cast<int>(std::lround(twips / QtPlatform::kTwipsPerPixel)); }
+
+// The pixels of the ellipse inscribed in (left, top)-(right, bottom), right and bottom
+// excluded, as row spans: a pixel is inside when its centre lies within the ellipse through
+// the outer pixels' centres. (1, 1, 88, 88) gives columns and rows 1 to 86.
+std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    std::vector<xcb_rectangle_t> spans;
+    const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
+    const double rx = (right - left - 1) / 2.0, ry = (bottom - top - 1) / 2.0;
+    if (rx <= 0 || ry <= 0) return spans;
+    for (int32_t y = top; y < bottom; ++y) {
+        const double dy = (y + 0.5 - cy) / ry;
+        int32_t first = -1, last = -1;
+        for (int32_t x = left; x < right; ++x) {
+            const double dx = (x + 0.5 - cx) / rx;
+            if (dx * dx + dy * dy <= 1.0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first >= 0)
+            spans.push_back({static_cast<int16_t>(first), static_cast<int16_t>(y), static_cast<uint16_t>(last - first + 1),
+                             1});
+    }
+    return spans;
+}
+
+}  // namespace
+
+HWND QtPlatform::FormHwnd() { return form_ ? static_cast<HWND>(form_->winId()) : 0; }
+
+void QtPlatform::SetFormLeft(double twips) {
+    if (form_) form_->move(pixels(twips), form_->y());
+}
+
+void QtPlatform::SetFormTop(double twips) {
+    if (form_) form_->move(form_->x(), pixels(twips));
+}
+
+void QtPlatform::SetFormWidth(double twips) {
+    if (form_) form_->resize(pixels(twips), form_->height());
+}
+
+void QtPlatform::SetFormHeight(double twips) {
+    if (form_) form_->resize(form_->width(), pixels(twips));
+}
+
+// Where the X server has the window now (the window manager may have had the last word).
+double QtPlatform::FormLeft() {
+    if (!form_) return 0;
+    if (x11_)
+        if (const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId())))
+            return at->first * kTwipsPerPixel;
+    return form_->x() * kTwipsPerPixel;
+}
+
+double QtPlatform::FormTop() {
+    if (!form_) return 0;
+    if (x11_)
+        if (const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId())))
+            return at->second * kTwipsPerPixel;
+    return form_->y() * kTwipsPerPixel;
+}
+
+void QtPlatform::showForm() {
+    if (!form_ || form_->isVisible()) return;
+    // The window manager forgets the states when the window is unmapped: write them before
+    // every map (Qt adds its own to what it finds there).
+    if (x11_)
+        x11_->setNetWmStateBeforeMap(static_cast<xcb_window_t>(form_->winId()),
+                                     {x11_->netWmStateAbove, x11_->netWmStateSkipTaskbar, x11_->netWmStateSkipPager});
+    form_->show();
+}
+
+void QtPlatform::SetFormVisible(bool visible) {
+    if (!form_) return;
+    if (visible)
+        showForm();
+    else
+        form_->hide();
+}
+
+bool QtPlatform::FormVisible() { return form_ && form_->isVisible(); }
+
+int32_t QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int32_t /*x*/, int32_t /*y*/, int32_t /*cx*/,
+                                 int32_t /*cy*/, uint32_t flags) {
+    if (!form_ || hwnd != FormHwnd()) return 0;
+    const bool wasVisible = form_->isVisible();
+    if ((flags & kSWP_SHOWWINDOW) != 0) showForm();
+    if (insertAfter == kHWND_TOPMOST) {
+        form_->raise();
+        // A mapped window keeps its states; asserting them again costs nothing.
+        if (wasVisible && x11_) {
+            const auto w = static_cast<xcb_window_t>(form_->winId());
+            x11_->addNetWmState(w, x11_->netWmStateAbove, x11_->netWmStateSkipTaskbar);
+            x11_->addNetWmState(w, x11_->netWmStateSkipPager, XCB_NONE);
+        }
+    }
+    if (x11_) x11_->flush();
+    return 1;
+}
+
+HRGN QtPlatform::CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const HRGN h = nextRegion_++;
+    regions_[h] = {left, top, right, bottom};
+    return h;
+}
+
+int32_t QtPlatform::SetWindowRgn(HWND hwnd, HRGN region, int32_t /*redraw*/) {
+    const auto it = regions_.find(region);
+    if (!form_ || hwnd != FormHwnd() || it == regions_.end()) return 0;
+    const Ellipse e = it->second;
+    regions_.erase(it);  // the window owns it from now on
+    const std::vector<xcb_rectangle_t> spans = ellipseSpans(e.left, e.top, e.right, e.bottom);
+    if (x11_ && x11_->setShape(static_cast<xcb_window_t>(form_->winId()), spans)) {
+        x11_->flush();
+        return 1;
+    }
+    // No shape extension (or not on X11): Qt's window mask.
+    QRegion mask;
+    for (const xcb_rectangle_t& r : spans) mask += QRect(r.x, r.y, r.width, r.height);
+    form_->setMask(mask);
+    return 1;
+}
+
+int32_t QtPlatform::ReleaseCapture() {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    if (x11_) {
+        x11_->ungrabPointer();
+        x11_->flush();
+    }
+    return 1;
+}
+
+int32_t QtPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* /*lParam*/) {
+    if (!form_ || hwnd != FormHwnd()) return 0;
+    if (msg == kWM_NCLBUTTONDOWN && wParam == kHTCAPTION) moveWithPointer();
+    return 0;
+}
+
+void QtPlatform::moveWithPointer() {
+    const X11::Pointer start = pointer();
+    if ((start.mask & XCB_BUTTON_MASK_1) == 0) return;  // released already: nothing to follow
+    const QPoint origin = form_->pos();
+    QPoint target = origin;
+
+    // The window follows the pointer on every motion event the window still gets, and on a
+    // short poll besides: once the capture is released the events may go elsewhere, and the
+    // window may even be hidden by a tick meanwhile.
+    QEventLoop loop;
+    auto follow = [&] {
+        if (!form_) {
+            loop.quit();
+            return;
+        }
+        const X11::Pointer p = pointer();
+        const QPoint next = origin + QPoint(p.x - start.x, p.y - start.y);
+        if (next != target) {
+            target = next;
+            form_->move(target);
+            if (x11_) x11_->flush();
+        }
+        if ((p.mask & XCB_BUTTON_MASK_1) == 0) loop.quit();
+    };
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, follow);
+    poll.start(8);
+    form_->onPointerEvent = follow;
+    loop.exec();
+    poll.stop();
+    if (form_) form_->onPointerEvent = nullptr;
+
+    // The caller reads the position back at once: give the window manager a moment to carry
+    // out the last move.
+    if (!form_ || target == origin || !x11_ || !form_->isVisible()) return;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) {
+        const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId()));
+        if (!at || QPoint(at->first, at->second) == target) break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+void QtPlatform::RefreshPicture1(const Surface& image) {
+    if (!form_ || image.width <= 0 || image.height <= 0) return;
+    QImage face(image.width, image.height, QImage::Format_RGB32);
+    for (int y = 0; y < image.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(face.scanLine(y));
+        for (int x = 0; x < image.width; ++x) line[x] = 0xFF000000u | image.at(x, y);
+    }
+    form_->setFace(face);
+}
+
+void QtPlatform::UnloadForm() {
+    if (!form_) return;
+    form_->unloading();
+    form_->hide();
+    // The window may be inside one of its own handlers now: it goes when they are done.
+    form_.release()->deleteLater();
+}
+
+}  // namespace tw::qt

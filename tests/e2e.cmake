@@ -1,0 +1,16 @@
+# End-to-end tests of the real Linux binary: each script starts its own Xvfb (numbered by
+# -displayfd), openbox and trayer, and drives the program with xdotool. They need xvfb,
+# openbox, trayer, xdotool, x11-utils, x11-apps, x11-xserver-utils, xclip and imagemagick; a
+# missing tool fails the test.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(TARNWELL_E2E_SCRIPTS
+  display
+  window
+  tray
+)
+foreach(name IN LISTS TARNWELL_E2E_SCRIPTS)
+  add_test(NAME e2e_${name}
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}_test.py $<TARGET_FILE:tarnwell>)
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 LABELS e2e)
+endforeach()

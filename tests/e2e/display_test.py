@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""Without an X display the program says so on stderr and ends at once with a non-zero status."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Session, check, main  # noqa: E402
+
+
+def run_without(binary, display):
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": tempfile.gettempdir(), "LANG": "C.UTF-8"}
+    if display is not None:
+        env["DISPLAY"] = display
+    out = subprocess.run([binary], env=env, capture_output=True, text=True, timeout=20, stdin=subprocess.DEVNULL)
+    check(out.returncode != 0, f"exit status {out.returncode} without a display")
+    check("tarnwell: cannot open the X display" in out.stderr, f"stderr without a display: {out.stderr!r}")
+    return out
+
+
+def display_unset(binary):
+    run_without(binary, None)
+
+
+def display_gone(binary):
+    # A display number that was in use a moment ago and has no server now.
+    session = Session(tray=False)
+    number = session.display
+    session.close()
+    out = run_without(binary, number)
+    check(number in out.stderr, f"the message does not name the display {number}: {out.stderr!r}")
+
+
+if __name__ == "__main__":
+    main([("display_unset", display_unset), ("display_gone", display_gone)])

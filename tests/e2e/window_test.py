@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""The clock window under a window manager: placement from the settings file, the shape, the
+window states that keep it above others and out of taskbars and pagers, hiding under the
+pointer, Ctrl, the focus, and the face on the screen."""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import (Clock, SCREEN_H, SCREEN_W, check, main, session_case, wait_for)  # noqa: E402
+
+STATES = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
+
+
+def ini_at(x, y):
+    return f"[wx]\nwx={x}\n[wy]\nwy={y}\n"
+
+
+def requested_location(session, win):
+    """The place the program asked for in WM_NORMAL_HINTS (the window manager may keep a window on screen)."""
+    out = session.run(["xprop", "-id", str(win), "WM_NORMAL_HINTS"])
+    m = re.search(r"(?:user|program) specified location: (-?\d+), (-?\d+)", out)
+    check(m, f"no location in WM_NORMAL_HINTS: {out}")
+    return int(m.group(1)), int(m.group(2))
+
+
+def face_region(session, x, y):
+    """The 88 x 88 pixels of the screen at (x, y), as one bytes value."""
+    img = session.screenshot()
+    return b"".join(bytes(img.at(x + i, y + j)) for j in range(88) for i in range(88))
+
+
+@session_case()
+def placement_from_settings(session, binary):
+    # No settings file: the defaults put the window at (50, 50).
+    clock = Clock(session, binary)
+    info = clock.info()
+    check((info["x"], info["y"], info["w"], info["h"]) == (50, 50, 88, 88), f"default placement: {info}")
+    clock.stop()
+    # Stored places, partly past the left and upper edges and past the right and lower ones.
+    for x, y in [(-40, -30), (SCREEN_W - 30, SCREEN_H - 20), (640, 2)]:
+        clock = Clock(session, binary, ini=ini_at(x, y))
+        info = clock.info()
+        check((info["x"], info["y"], info["w"], info["h"]) == (x, y, 88, 88), f"placement at ({x}, {y}): {info}")
+        check(requested_location(session, clock.window) == (x, y), "the location asked for")
+        clock.stop()
+    # Far off the screen: the program asks for exactly that place (openbox keeps a tenth of a
+    # window on the screen, so the window itself ends at the screen's edge).
+    clock = Clock(session, binary, ini=ini_at(3000, -2500))
+    check(requested_location(session, clock.window) == (3000, -2500), "the far-off location asked for")
+    clock.stop()
+
+
+@session_case()
+def shape_is_the_ellipse(session, binary):
+    clock = Clock(session, binary, ini=ini_at(200, 150))
+    shape = session.shape(clock.window)
+    # The ellipse inscribed in (1, 1)-(88, 88): columns and rows 1 to 86.
+    check(shape["bounding"] == (86, 86, 1, 1), f"bounding shape extents {shape['bounding']}")
+    check(shape["input"] == (86, 86, 1, 1), f"input shape extents {shape['input']}")
+
+
+@session_case()
+def states_kept_over_hide_and_show(session, binary):
+    clock = Clock(session, binary, ini=ini_at(300, 300))
+    states = session.net_wm_state(clock.window)
+    check(STATES <= states, f"window states at start: {states}")
+    check(clock.window not in client_list_with_taskbar(session), "the clock shows in the taskbar's list")
+    for _ in range(3):
+        session.move_pointer(344, 344)
+        wait_for(lambda: not clock.visible(), "the clock to hide under the pointer")
+        session.move_pointer(100, 100)
+        wait_for(lambda: clock.visible(), "the clock to come back")
+        wait_for(lambda: STATES <= session.net_wm_state(clock.window), "the window states after showing again")
+        info = clock.info()
+        check((info["x"], info["y"]) == (300, 300), f"place after showing again: {info}")
+
+
+def client_list_with_taskbar(session):
+    """The managed windows that a taskbar would list: those without SKIP_TASKBAR."""
+    out = session.run(["xprop", "-root", "_NET_CLIENT_LIST"])
+    listed = [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+    return [w for w in listed if "_NET_WM_STATE_SKIP_TASKBAR" not in session.net_wm_state(w)]
+
+
+@session_case()
+def hide_zone_edges(session, binary):
+    wx, wy = 400, 200
+    clock = Clock(session, binary, ini=ini_at(wx, wy))
+    # After startup the zone covers columns wx+1 .. wx+86 and rows wy+1 .. wy+86.
+    for inside in [(wx + 1, wy + 1), (wx + 86, wy + 86), (wx + 1, wy + 86)]:
+        session.move_pointer(*inside)
+        wait_for(lambda: not clock.visible(), f"the clock to hide with the pointer at {inside}")
+        # Columns wx and wx+87, rows wy and wy+87 are outside: the clock comes back there.
+        for outside in [(wx, inside[1]), (wx + 87, inside[1]), (inside[0], wy), (inside[0], wy + 87)]:
+            session.move_pointer(*inside)
+            wait_for(lambda: not clock.visible(), f"the clock to hide with the pointer at {inside}")
+            session.move_pointer(*outside)
+            wait_for(lambda: clock.visible(), f"the clock to show with the pointer at {outside}")
+
+
+@session_case()
+def ctrl_keeps_it_visible(session, binary):
+    wx, wy = 300, 300
+    other = session.spawn(["xlogo", "-geometry", "200x200+600+400", "-name", "tarnwell-other"], "xlogo-other")
+    other_win = wait_for(lambda: session.search(["--pid", str(other.pid), "--name", "^tarnwell-other$"]),
+                         "the other window")[0]
+    clock = Clock(session, binary, ini=ini_at(wx, wy) + "[seh]\nseh=-1\n")
+    session.xdotool("windowactivate", "--sync", other_win)
+    wait_for(lambda: session.focus_window() == other_win, "the other window to have the focus")
+    # Another window has the focus; Ctrl is still seen by the clock.
+    session.move_pointer(wx + 44, wy + 44)
+    wait_for(lambda: not clock.visible(), "the clock to hide under the pointer")
+    session.xdotool("keydown", "Control_L")
+    try:
+        wait_for(lambda: clock.visible(), "pressing Ctrl to show the clock under the pointer")
+        # While Ctrl stays down, the clock stays under the pointer: watch it until the second
+        # hand has moved on at least twice (ticks ran all that time).
+        first = face_region(session, wx, wy)
+        changes = 0
+        previous = first
+
+        def moved_twice():
+            nonlocal changes, previous
+            check(clock.visible(), "the clock hid under the pointer with Ctrl held")
+            now = face_region(session, wx, wy)
+            if now != previous:
+                changes += 1
+                previous = now
+            return changes >= 2
+
+        wait_for(moved_twice, "the second hand to move twice with Ctrl held", timeout=5)
+        check(session.focus_window() == other_win, "the clock took the focus when it came back")
+    finally:
+        session.xdotool("keyup", "Control_L")
+    wait_for(lambda: not clock.visible(), "releasing Ctrl to hide the clock under the pointer")
+    session.move_pointer(50, 600)
+    wait_for(lambda: clock.visible(), "the clock to come back when the pointer leaves")
+    check(session.focus_window() == other_win, "the clock took the focus when it came back")
+    check(session.active_window() == other_win, "the clock became the active window")
+
+
+@session_case()
+def face_on_the_screen(session, binary):
+    for background, rgb in [("white", (255, 255, 255)), ("black", (0, 0, 0))]:
+        session.run(["xsetroot", "-solid", background])
+        wx, wy = 200, 200
+        clock = Clock(session, binary, ini=ini_at(wx, wy))
+        session.move_pointer(700, 600)
+
+        def drawn():
+            img = session.screenshot()
+            # The dial is dark and round: dark pixels around the centre, the background at
+            # the window's corners outside the ellipse.
+            dial = [img.at(wx + 44 + dx, wy + 44 + dy) for dx, dy in [(-15, 0), (15, 0), (0, 20), (-10, -20)]]
+            corners = [img.at(wx + x, wy + y) for x, y in [(0, 0), (2, 2), (87, 0), (0, 87), (87, 87), (85, 85)]]
+            dark = all(max(p) < 90 for p in dial)
+            return dark and all(p == rgb for p in corners) and img
+        img = wait_for(drawn, f"the face on a {background} background")
+        # The bezel reaches the ellipse's edge: columns 1 and 86, rows 1 and 86 at the middle
+        # are painted, not the background.
+        for x, y in [(1, 44), (86, 44), (44, 1), (44, 86)]:
+            check(img.at(wx + x, wy + y) != rgb, f"pixel ({x}, {y}) of the window shows the background")
+        clock.stop()
+
+
+if __name__ == "__main__":
+    main([
+        ("placement_from_settings", placement_from_settings),
+        ("shape_is_the_ellipse", shape_is_the_ellipse),
+        ("states_kept_over_hide_and_show", states_kept_over_hide_and_show),
+        ("hide_zone_edges", hide_zone_edges),
+        ("ctrl_keeps_it_visible", ctrl_keeps_it_visible),
+        ("face_on_the_screen", face_on_the_screen),
+    ])
