@@ -1,0 +1,464 @@
+// The Windows backend: the clock window, its messages, and the form runtime's services.
+#include "platform/win32/win32_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "face/face.h"
+#include "platform/bmp.h"
+#include "platform/convert.h"
+#include "platform/win32/menu.h"
+#include "platform/win32/text.h"
+
+namespace tw_win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"tarnwell.Form1";
+constexpr wchar_t kTitle[] = L"tarnwell";
+constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2;
+constexpr int kPictureSize = 86;  // Picture1, in the window's top-left corner
+
+// Another program may hold the clipboard for a moment: ten tries over about 100 ms, then the
+// command gives up without a word, as every other failed call of the clock does.
+constexpr int kClipboardAttempts = 10;
+constexpr DWORD kClipboardPauseMs = 11;
+
+tw::SYSTEMTIME fromWindows(const ::SYSTEMTIME& s) {
+    tw::SYSTEMTIME t;
+    t.wYear = s.wYear, t.wMonth = s.wMonth, t.wDayOfWeek = s.wDayOfWeek, t.wDay = s.wDay;
+    t.wHour = s.wHour, t.wMinute = s.wMinute, t.wSecond = s.wSecond, t.wMilliseconds = s.wMilliseconds;
+    return t;
+}
+
+::SYSTEMTIME toWindows(const tw::SYSTEMTIME& t) {
+    ::SYSTEMTIME s{};
+    s.wYear = t.wYear, s.wMonth = t.wMonth, s.wDayOfWeek = t.wDayOfWeek, s.wDay = t.wDay;
+    s.wHour = t.wHour, s.wMinute = t.wMinute, s.wSecond = t.wSecond, s.wMilliseconds = t.wMilliseconds;
+    return s;
+}
+
+int32_t pixels(double twips, double twipsPerPixel) { return tw::roundHalfEven(twips / twipsPerPixel); }
+
+COLORREF colorRef(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// The text of the last error, for messages that name what failed.
+std::string lastErrorText() {
+    const DWORD code = ::GetLastError();
+    wchar_t* text = nullptr;
+    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string out = text != nullptr ? narrow(text) : "error " + std::to_string(code);
+    if (text != nullptr) ::LocalFree(text);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
+    // Twips follow the screen's dots per inch: 15 to the pixel at 96.
+    const WindowDc screen(nullptr);
+    const int dpiX = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
+    const int dpiY = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
+    if (dpiX > 0) twipsPerPixelX_ = 1440.0 / dpiX;
+    if (dpiY > 0) twipsPerPixelY_ = 1440.0 / dpiY;
+    background_.reset(::CreateSolidBrush(colorRef(tw::kBoxBackground)));
+}
+
+Win32Platform::~Win32Platform() {
+    dialog_.destroy();
+    if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
+}
+
+bool Win32Platform::create() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &Win32Platform::windowProc;
+    wc.hInstance = instance_;
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    if (::RegisterClassExW(&wc) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        error_ = "win32 backend: cannot register the clock window's class: " + lastErrorText();
+        return false;
+    }
+    // Borderless, and a tool window so that the clock has no taskbar button. The design place
+    // and size (105, 105, 645 x 690 twips) hold until startup replaces them.
+    const int x = pixels(105, twipsPerPixelX_), y = pixels(105, twipsPerPixelY_);
+    const int w = pixels(645, twipsPerPixelX_), h = pixels(690, twipsPerPixelY_);
+    if (::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kTitle, WS_POPUP, x, y, w, h, nullptr, nullptr, instance_,
+                          this) == nullptr) {
+        error_ = "win32 backend: cannot create the clock window: " + lastErrorText();
+        return false;
+    }
+    taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+    return true;
+}
+
+int Win32Platform::run() {
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) dispatch(msg);
+    return 0;
+}
+
+void Win32Platform::dispatch(MSG& msg) {
+    if (dialog_.handleDialogMessage(msg)) return;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+}
+
+// ---- the clock window's messages ----
+
+LRESULT CALLBACK Win32Platform::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* created = static_cast<Win32Platform*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        created->hwnd_ = hwnd;
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* self = reinterpret_cast<Win32Platform*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+    return self->handle(msg, wParam, lParam);
+}
+
+LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const HWND hwnd = hwnd_;
+    if (taskbarCreated_ != 0 && msg == taskbarCreated_) {
+        onTaskbarCreated();
+        return 0;
+    }
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+    case WM_PAINT: onPaint(); return 0;
+    case WM_TIMER: onTimer(wParam); return 0;
+    case WM_LBUTTONDOWN: onFaceMouseDown(1, wParam, lParam); return 0;
+    case WM_RBUTTONDOWN: onFaceMouseDown(2, wParam, lParam); return 0;
+    case WM_MBUTTONDOWN: onFaceMouseDown(4, wParam, lParam); return 0;
+    case WM_MOUSEMOVE: onMouseMove(lParam); return 0;
+    case WM_CLOSE: onClosedBySystem(); return 0;
+    case WM_ENDSESSION:
+        if (wParam != FALSE) onClosedBySystem();
+        return 0;
+    case WM_NCDESTROY:
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        hwnd_ = nullptr;
+        ::PostQuitMessage(0);
+        break;
+    default: break;
+    }
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void Win32Platform::onPaint() {
+    const Painting paint(hwnd_);
+    RECT client{};
+    ::GetClientRect(hwnd_, &client);
+    int shownW = 0, shownH = 0;
+    if (picture_ != nullptr && picture_->width > 0 && picture_->height > 0) {
+        shownW = std::min(picture_->width, kPictureSize);
+        shownH = std::min(picture_->height, kPictureSize);
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+        bmi.bmiHeader.biWidth = picture_->width;
+        bmi.bmiHeader.biHeight = -picture_->height;  // top row first, as the surface holds it
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        // 0x00RRGGBB in memory is the blue, green, red, unused byte order of a 32-bit DIB.
+        // The source rectangle of a top-down DIB counts from its top row.
+        ::StretchDIBits(paint.dc(), 0, 0, shownW, shownH, 0, 0, shownW, shownH, picture_->pixels.data(), &bmi,
+                        DIB_RGB_COLORS, SRCCOPY);
+    }
+    // The margin right of and below Picture1 shows the boxes' background.
+    const RECT right{shownW, 0, client.right, client.bottom};
+    const RECT below{0, shownH, shownW, client.bottom};
+    ::FillRect(paint.dc(), &right, background_.get());
+    ::FillRect(paint.dc(), &below, background_.get());
+}
+
+void Win32Platform::onTimer(WPARAM id) {
+    if (events_ == nullptr) return;
+    if (id == kTimer1Id) events_->Timer1_Timer();
+    else if (id == kTimer2Id) events_->Timer2_Timer();
+}
+
+void Win32Platform::onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at) {
+    const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
+    // Only Picture1 has a mouse-down handler; the two-pixel margin beside it is Form1's.
+    if (events_ == nullptr || x < 0 || y < 0 || x >= kPictureSize || y >= kPictureSize) return;
+    int16_t shift = 0;
+    if ((keys & MK_SHIFT) != 0) shift |= 1;
+    if ((keys & MK_CONTROL) != 0) shift |= 2;
+    if (::GetKeyState(VK_MENU) < 0) shift |= 4;
+    events_->Picture1_MouseDown(button, shift, static_cast<float>(x), static_cast<float>(y));
+}
+
+void Win32Platform::onMouseMove(LPARAM lParam) {
+    // The tray icon reports with message 512, WM_MOUSEMOVE, the mouse message in lParam: the
+    // form's mouse-move event with that number as X. The pointer moving over the window itself
+    // also comes here, with X at most 87, which the tray callback takes for no message.
+    if (events_ != nullptr) events_->Form_MouseMove(0, 0, static_cast<float>(LOWORD(lParam)), 0);
+}
+
+void Win32Platform::onClosedBySystem() {
+    if (events_ != nullptr) events_->Form_ClosedBySystem();
+    else if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
+}
+
+void Win32Platform::onTaskbarCreated() {
+    // The taskbar was restarted and has forgotten the icon: it comes back with the same record.
+    if (trayIcon_) ::Shell_NotifyIconA(NIM_ADD, &*trayIcon_);
+}
+
+// ---- the twelve Windows calls ----
+
+void Win32Platform::GetLocalTime(tw::SYSTEMTIME& st) {
+    ::SYSTEMTIME s{};
+    ::GetLocalTime(&s);
+    st = fromWindows(s);
+}
+
+int32_t Win32Platform::GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) {
+    return static_cast<int32_t>(::GetPrivateProfileIntA(section, key, def, path));
+}
+
+int32_t Win32Platform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                                  const char* path) {
+    return ::WritePrivateProfileStringA(section, key, value, path);
+}
+
+int32_t Win32Platform::GetCursorPos(tw::POINT& pt) {
+    ::POINT p{};
+    const BOOL ok = ::GetCursorPos(&p);
+    if (ok) pt.x = p.x, pt.y = p.y;
+    return ok;
+}
+
+int16_t Win32Platform::GetAsyncKeyState(int32_t vk) { return ::GetAsyncKeyState(vk); }
+
+int32_t Win32Platform::SetWindowPos(tw::HWND hwnd, tw::HWND insertAfter, int32_t x, int32_t y, int32_t cx,
+                                    int32_t cy, uint32_t flags) {
+    return ::SetWindowPos(toHwnd(hwnd), toHwnd(insertAfter), x, y, cx, cy, flags);
+}
+
+tw::HRGN Win32Platform::CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    return fromHandle(::CreateEllipticRgn(left, top, right, bottom));
+}
+
+int32_t Win32Platform::SetWindowRgn(tw::HWND hwnd, tw::HRGN region, int32_t redraw) {
+    return ::SetWindowRgn(toHwnd(hwnd), toHandle<HRGN>(region), redraw != 0);
+}
+
+int32_t Win32Platform::ReleaseCapture() { return ::ReleaseCapture(); }
+
+int32_t Win32Platform::SendMessageA(tw::HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) {
+    return static_cast<int32_t>(::SendMessageA(toHwnd(hwnd), msg, static_cast<WPARAM>(wParam),
+                                               reinterpret_cast<LPARAM>(lParam)));
+}
+
+int32_t Win32Platform::BitBlt(tw::Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const tw::Surface& src,
+                              int32_t sx, int32_t sy, uint32_t rop) {
+    // The faces are composed in memory by the one software transfer that every backend shares.
+    return tw::blit(dst, x, y, w, h, src, sx, sy, rop) ? 1 : 0;
+}
+
+int32_t Win32Platform::Shell_NotifyIconA(uint32_t message, const tw::NotifyIconData& nid) {
+    NOTIFYICONDATAA data = toNotifyIconData(nid);
+    const BOOL ok = ::Shell_NotifyIconA(message, &data);
+    if (message == NIM_ADD) trayIcon_ = data;  // also when no taskbar runs yet: it is added when one starts
+    if (message == NIM_DELETE) trayIcon_.reset();
+    return ok;
+}
+
+// ---- form runtime ----
+
+tw::HICON Win32Platform::LoadFormIcon(int id) {
+    icon_.reset(static_cast<HICON>(
+        ::LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_DEFAULTCOLOR)));
+    if (icon_ && hwnd_ != nullptr) {
+        ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
+        ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
+    }
+    return fromHandle(icon_.get());
+}
+
+RECT Win32Platform::windowRect() const {
+    RECT r{};
+    if (hwnd_ != nullptr) ::GetWindowRect(hwnd_, &r);
+    return r;
+}
+
+void Win32Platform::SetFormLeft(double twips) {
+    const RECT r = windowRect();
+    ::SetWindowPos(hwnd_, nullptr, pixels(twips, twipsPerPixelX_), r.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Platform::SetFormTop(double twips) {
+    const RECT r = windowRect();
+    ::SetWindowPos(hwnd_, nullptr, r.left, pixels(twips, twipsPerPixelY_), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Platform::SetFormWidth(double twips) {
+    const RECT r = windowRect();
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, pixels(twips, twipsPerPixelX_), r.bottom - r.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Platform::SetFormHeight(double twips) {
+    const RECT r = windowRect();
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, pixels(twips, twipsPerPixelY_),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+double Win32Platform::FormLeft() { return windowRect().left * twipsPerPixelX_; }
+double Win32Platform::FormTop() { return windowRect().top * twipsPerPixelY_; }
+
+void Win32Platform::SetFormVisible(bool visible) {
+    // Coming back does not take the keyboard focus from the program the user is in. Owned
+    // windows (the alarm dialog) stay as they are: only minimizing would hide them with it.
+    if (hwnd_ != nullptr) ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool Win32Platform::FormVisible() { return hwnd_ != nullptr && ::IsWindowVisible(hwnd_) != FALSE; }
+
+void Win32Platform::SetTimerInterval(tw::TimerId id, int32_t ms) {
+    timer(id).interval = ms;
+    restartTimer(id);
+}
+
+void Win32Platform::SetTimerEnabled(tw::TimerId id, bool enabled) {
+    Timer& t = timer(id);
+    if (t.enabled == enabled) return;
+    t.enabled = enabled;
+    restartTimer(id);
+}
+
+void Win32Platform::restartTimer(tw::TimerId id) {
+    if (hwnd_ == nullptr) return;
+    const UINT_PTR n = id == tw::TimerId::Timer1 ? kTimer1Id : kTimer2Id;
+    const Timer& t = timer(id);
+    ::KillTimer(hwnd_, n);
+    // A full new interval from now; Windows delivers at its own resolution (about 64 a second
+    // for the clock's 1 ms).
+    if (t.enabled && t.interval > 0) ::SetTimer(hwnd_, n, static_cast<UINT>(t.interval), nullptr);
+}
+
+void Win32Platform::UnloadForm() {
+    dialog_.destroy();
+    if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
+    picture_ = nullptr;
+}
+
+void Win32Platform::End() { ::ExitProcess(0); }
+
+std::string Win32Platform::AppPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);  // cut short: try again with room for a longer path
+    }
+    const size_t cut = path.find_last_of(L'\\');
+    std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+    if (folder.find(L'\\') == std::wstring::npos) folder += L'\\';  // a drive's root keeps its backslash
+    return narrow(folder);
+}
+
+std::string Win32Platform::ToAnsi(const std::string& text) { return utf8ToAnsi(text); }
+
+void Win32Platform::DoEvents() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the message loop to see
+            return;
+        }
+        dispatch(msg);
+    }
+}
+
+tw::Surface Win32Platform::LoadResPicture(int id) {
+    tw::Surface picture;
+    const HRSRC found = ::FindResourceW(instance_, MAKEINTRESOURCEW(id), RT_BITMAP);
+    if (found == nullptr) return picture;
+    const HGLOBAL loaded = ::LoadResource(instance_, found);
+    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr) return picture;
+    picture.name = "bitmap" + std::to_string(id);
+    if (!tw::decodeBmp(static_cast<const uint8_t*>(data), ::SizeofResource(instance_, found), picture))
+        return tw::Surface();
+    return picture;
+}
+
+void Win32Platform::RefreshPicture1(const tw::Surface& image) {
+    picture_ = &image;
+    if (hwnd_ == nullptr) return;
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
+    ::UpdateWindow(hwnd_);
+}
+
+std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
+    if (hwnd_ == nullptr) return {};
+    const tw_win32::PopupMenu built = buildPopupMenu(menu);
+    ::POINT at{};
+    ::GetCursorPos(&at);
+    // The menu closes on a click elsewhere only while its window is in the foreground; the
+    // posted message lets it close on the next click after it returns (also from the tray).
+    ::SetForegroundWindow(hwnd_);
+    const UINT id = static_cast<UINT>(
+        ::TrackPopupMenu(built.menu.get(), trackFlags(flags), at.x, at.y, 0, hwnd_, nullptr));
+    ::PostMessageW(hwnd_, WM_NULL, 0, 0);
+    return built.nameOf(id);
+}
+
+int32_t Win32Platform::MsgBox(const std::string& text, int32_t style, const std::string& title) {
+    // A system-modal box has no owner: it must not hide with the clock, nor disable it.
+    const HWND owner = (style & tw::kMB_SYSTEMMODAL) != 0 ? nullptr : hwnd_;
+    return ::MessageBoxA(owner, utf8ToAnsi(text).c_str(), utf8ToAnsi(title).c_str(), static_cast<UINT>(style));
+}
+
+tw::SYSTEMTIME Win32Platform::Now() {
+    ::SYSTEMTIME s{};
+    ::GetLocalTime(&s);
+    return fromWindows(s);
+}
+
+std::string Win32Platform::FormatShortDate(const tw::SYSTEMTIME& t) {
+    const ::SYSTEMTIME s = toWindows(t);
+    char buf[128];
+    const int n = ::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &s, nullptr, buf, sizeof buf);
+    return n > 0 ? ansiToUtf8(std::string(buf, static_cast<size_t>(n - 1))) : std::string();
+}
+
+void Win32Platform::ClipboardClear() {
+    const Clipboard clipboard(hwnd_, kClipboardAttempts, kClipboardPauseMs);
+    if (clipboard.opened()) ::EmptyClipboard();
+}
+
+void Win32Platform::ClipboardSetText(const std::string& text, int format) {
+    const Clipboard clipboard(hwnd_, kClipboardAttempts, kClipboardPauseMs);
+    if (!clipboard.opened()) return;
+    const std::string ansi = utf8ToAnsi(text);
+    GlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1));
+    if (!memory) return;
+    void* bytes = ::GlobalLock(memory.get());
+    if (bytes == nullptr) return;
+    std::memcpy(bytes, ansi.c_str(), ansi.size() + 1);
+    ::GlobalUnlock(memory.get());
+    if (::SetClipboardData(static_cast<UINT>(format), memory.get()) != nullptr) memory.release();  // the system's now
+}
+
+void Win32Platform::DialogLoad(tw::AlarmFields& fields) {
+    if (events_ != nullptr) dialog_.create(instance_, hwnd_, fields, *events_, twipsPerPixelX_, twipsPerPixelY_);
+}
+
+void Win32Platform::DialogShow() { dialog_.show(); }
+void Win32Platform::DialogHide() { dialog_.hide(); }
+void Win32Platform::DialogFieldsChanged() { dialog_.reload(); }
+void Win32Platform::DialogUnload() { dialog_.destroy(); }
+
+}  // namespace tw_win32

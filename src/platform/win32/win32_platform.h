@@ -1,0 +1,117 @@
+// The Windows backend: the twelve calls are the real ones, and the form runtime is a borderless
+// tool window for Form1 with its timers, pop-up menu, message boxes, clipboard and the alarm
+// dialog. Native events become calls of the core's FormEvents; the backend decides nothing.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/win32/alarm_dialog.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/notify.h"
+
+namespace tw_win32 {
+
+class Win32Platform final : public tw::Platform {
+public:
+    explicit Win32Platform(HINSTANCE instance);
+    ~Win32Platform() override;
+    Win32Platform(const Win32Platform&) = delete;
+    Win32Platform& operator=(const Win32Platform&) = delete;
+
+    // Creates Form1's window, hidden. False, with the reason in error(), when Windows refuses.
+    bool create();
+    const std::string& error() const { return error_; }
+    // The message loop, until the window is gone; the exit code.
+    int run();
+
+    // ---- Platform ----
+    void attach(tw::FormEvents* events) override { events_ = events; }
+    void GetLocalTime(tw::SYSTEMTIME& st) override;
+    int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) override;
+    int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                       const char* path) override;
+    int32_t GetCursorPos(tw::POINT& pt) override;
+    int16_t GetAsyncKeyState(int32_t vk) override;
+    int32_t SetWindowPos(tw::HWND hwnd, tw::HWND insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                         uint32_t flags) override;
+    tw::HRGN CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    int32_t SetWindowRgn(tw::HWND hwnd, tw::HRGN region, int32_t redraw) override;
+    int32_t ReleaseCapture() override;
+    int32_t SendMessageA(tw::HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) override;
+    int32_t BitBlt(tw::Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const tw::Surface& src, int32_t sx,
+                   int32_t sy, uint32_t rop) override;
+    int32_t Shell_NotifyIconA(uint32_t message, const tw::NotifyIconData& nid) override;
+
+    tw::HICON LoadFormIcon(int id) override;
+    tw::HWND FormHwnd() override { return fromHandle(hwnd_); }
+    double TwipsPerPixelX() override { return twipsPerPixelX_; }
+    double TwipsPerPixelY() override { return twipsPerPixelY_; }
+    void SetFormLeft(double twips) override;
+    void SetFormTop(double twips) override;
+    void SetFormWidth(double twips) override;
+    void SetFormHeight(double twips) override;
+    double FormLeft() override;
+    double FormTop() override;
+    void SetFormVisible(bool visible) override;
+    bool FormVisible() override;
+    void SetTimerInterval(tw::TimerId id, int32_t ms) override;
+    void SetTimerEnabled(tw::TimerId id, bool enabled) override;
+    void UnloadForm() override;
+    [[noreturn]] void End() override;
+    std::string AppPath() override;
+    char PathSeparator() override { return '\\'; }
+    std::string ToAnsi(const std::string& text) override;
+    void DoEvents() override;
+    tw::Surface LoadResPicture(int id) override;
+    void RefreshPicture1(const tw::Surface& image) override;
+    std::string PopupMenu(const tw::MenuItem& menu, int flags) override;
+    int32_t MsgBox(const std::string& text, int32_t style, const std::string& title) override;
+    tw::SYSTEMTIME Now() override;
+    std::string FormatShortDate(const tw::SYSTEMTIME& t) override;
+    void ClipboardClear() override;
+    void ClipboardSetText(const std::string& text, int format) override;
+    void DialogLoad(tw::AlarmFields& fields) override;
+    void DialogShow() override;
+    void DialogHide() override;
+    void DialogFieldsChanged() override;
+    void DialogUnload() override;
+
+private:
+    struct Timer {
+        int32_t interval = 0;  // ms; 0: no ticks even while enabled
+        bool enabled = false;
+    };
+
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    // The named handlers of the clock window's messages.
+    void onPaint();
+    void onTimer(WPARAM id);
+    void onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at);
+    void onMouseMove(LPARAM lParam);
+    void onClosedBySystem();
+    void onTaskbarCreated();
+
+    void dispatch(MSG& msg);
+    void restartTimer(tw::TimerId id);
+    Timer& timer(tw::TimerId id) { return timers_[id == tw::TimerId::Timer1 ? 0 : 1]; }
+    RECT windowRect() const;
+
+    HINSTANCE instance_;
+    HWND hwnd_ = nullptr;
+    tw::FormEvents* events_ = nullptr;
+    std::string error_;
+    double twipsPerPixelX_ = 15;
+    double twipsPerPixelY_ = 15;
+    std::array<Timer, 2> timers_{};
+    Icon icon_;
+    Brush background_;                          // the picture boxes' background colour
+    const tw::Surface* picture_ = nullptr;      // what Picture1 shows, owned by the core
+    std::optional<NOTIFYICONDATAA> trayIcon_;   // the record last added, while not deleted
+    UINT taskbarCreated_ = 0;                   // the message a restarted taskbar broadcasts
+    AlarmDialog dialog_;
+};
+
+}  // namespace tw_win32
