@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/dialog_layout.h"
 #include "platform/win32/text.h"
 
 namespace tw_win32 {
@@ -164,6 +163,19 @@ void AlarmDialog::reload() {
 void AlarmDialog::destroy() {
     if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);  // WM_NCDESTROY forgets the controls
     font_.reset();
+}
+
+HWND AlarmDialog::control(Role role, size_t slot) const {
+    if (slot >= 4) return nullptr;
+    switch (role) {
+    case Role::check: return checks_[slot];
+    case Role::hour: return hours_[slot];
+    case Role::minute: return minutes_[slot];
+    case Role::ok: return ok_;
+    case Role::cancel: return cancel_;
+    case Role::none: break;
+    }
+    return nullptr;
 }
 
 bool AlarmDialog::handleDialogMessage(MSG& msg) {

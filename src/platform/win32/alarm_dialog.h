@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/win32/dialog_layout.h"
 #include "platform/win32/handles.h"
 
 namespace tw_win32 {
@@ -29,6 +30,8 @@ public:
     void destroy();
 
     HWND hwnd() const { return hwnd_; }
+    // The control that stands for `role` (of alarm slot `slot` for the table's controls).
+    HWND control(Role role, size_t slot = 0) const;
     // Keyboard navigation between the controls (Tab, Shift+Tab, Enter, Space) for a message
     // taken from the queue; true when it was handled and must not be dispatched.
     bool handleDialogMessage(MSG& msg);

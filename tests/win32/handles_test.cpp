@@ -1,0 +1,176 @@
+// The handle owners: each releases what it holds exactly once, hands it on when moved or
+// released, and the scoped pairs undo themselves (the old object back in its DC, the
+// clipboard closed again).
+#include "platform/win32/handles.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tw_win32::test {
+namespace {
+
+bool gdiObjectAlive(HGDIOBJ h) { return ::GetObjectType(h) != 0; }
+
+TEST(Owned, ReleasesItsObjectWhenItGoes) {
+    HBRUSH raw = ::CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_TRUE(gdiObjectAlive(raw));
+    {
+        const Brush brush(raw);
+        EXPECT_EQ(brush.get(), raw);
+        EXPECT_TRUE(brush);
+    }
+    EXPECT_FALSE(gdiObjectAlive(raw));
+}
+
+TEST(Owned, ResetReleasesTheOldObjectAndKeepsTheNew) {
+    HBRUSH first = ::CreateSolidBrush(RGB(1, 2, 3));
+    HBRUSH second = ::CreateSolidBrush(RGB(4, 5, 6));
+    Brush brush(first);
+    brush.reset(second);
+    EXPECT_FALSE(gdiObjectAlive(first));
+    EXPECT_TRUE(gdiObjectAlive(second));
+    brush.reset(second);  // the same handle again: still held, not released
+    EXPECT_TRUE(gdiObjectAlive(second));
+    brush.reset();
+    EXPECT_FALSE(gdiObjectAlive(second));
+    EXPECT_FALSE(brush);
+}
+
+TEST(Owned, MovingHandsTheObjectOnAndReleasesOnce) {
+    HBRUSH raw = ::CreateSolidBrush(RGB(1, 2, 3));
+    HBRUSH other = ::CreateSolidBrush(RGB(7, 8, 9));
+    Brush a(raw);
+    Brush b(std::move(a));
+    EXPECT_EQ(a.get(), nullptr);
+    EXPECT_EQ(b.get(), raw);
+    Brush c(other);
+    c = std::move(b);  // c's own brush goes, raw stays with c
+    EXPECT_FALSE(gdiObjectAlive(other));
+    EXPECT_TRUE(gdiObjectAlive(raw));
+    EXPECT_EQ(b.get(), nullptr);
+    c.reset();
+    EXPECT_FALSE(gdiObjectAlive(raw));
+}
+
+TEST(Owned, ReleaseGivesTheObjectUpWithoutDeletingIt) {
+    HBRUSH raw = ::CreateSolidBrush(RGB(1, 2, 3));
+    {
+        Brush brush(raw);
+        EXPECT_EQ(brush.release(), raw);
+        EXPECT_FALSE(brush);
+    }
+    EXPECT_TRUE(gdiObjectAlive(raw));
+    ::DeleteObject(raw);
+}
+
+TEST(Owned, MenuGoesWithItsSubMenus) {
+    HMENU sub = ::CreatePopupMenu();
+    HMENU top = ::CreatePopupMenu();
+    ASSERT_TRUE(::AppendMenuW(top, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), L"sub"));
+    { const Menu menu(top); }
+    EXPECT_FALSE(::IsMenu(top));
+    EXPECT_FALSE(::IsMenu(sub));
+}
+
+TEST(Selection, PutsTheOldObjectBack) {
+    const MemoryDc dc(::CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(dc);
+    const HGDIOBJ original = ::GetCurrentObject(dc.get(), OBJ_BITMAP);
+    const Bitmap bitmap(::CreateCompatibleBitmap(dc.get(), 4, 4));
+    {
+        const Selection selected(dc.get(), bitmap.get());
+        EXPECT_EQ(selected.previous(), original);
+        EXPECT_EQ(::GetCurrentObject(dc.get(), OBJ_BITMAP), bitmap.get());
+    }
+    EXPECT_EQ(::GetCurrentObject(dc.get(), OBJ_BITMAP), original);
+}
+
+TEST(Selection, OfNothingChangesNothing) {
+    const MemoryDc dc(::CreateCompatibleDC(nullptr));
+    const HGDIOBJ original = ::GetCurrentObject(dc.get(), OBJ_FONT);
+    {
+        const Selection none(dc.get(), nullptr);
+        EXPECT_EQ(none.previous(), nullptr);
+    }
+    EXPECT_EQ(::GetCurrentObject(dc.get(), OBJ_FONT), original);
+}
+
+TEST(WindowDc, ReleasesTheScreensDc) {
+    HDC seen = nullptr;
+    {
+        const WindowDc screen(nullptr);
+        seen = screen.get();
+        ASSERT_NE(seen, nullptr);
+        EXPECT_GT(::GetDeviceCaps(seen, LOGPIXELSX), 0);
+    }
+    // A released DC is no longer the screen's: asking it fails.
+    EXPECT_EQ(::GetDeviceCaps(seen, LOGPIXELSX), 0);
+}
+
+// Another thread holds the clipboard until it is told to let go.
+class ClipboardHolder {
+public:
+    ClipboardHolder() : thread_([this] { hold(); }) {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [this] { return holding_; });
+    }
+    ~ClipboardHolder() {
+        {
+            const std::lock_guard lock(m_);
+            letGo_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    bool opened() const { return opened_; }
+
+private:
+    void hold() {
+        // Opened for a window of this thread, as another program holds it.
+        const HWND window = ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                              nullptr, nullptr);
+        const bool opened = window != nullptr && ::OpenClipboard(window) != FALSE;
+        std::unique_lock lock(m_);
+        opened_ = opened;
+        holding_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return letGo_; });
+        if (opened) ::CloseClipboard();
+        if (window != nullptr) ::DestroyWindow(window);
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool holding_ = false, letGo_ = false, opened_ = false;
+    std::thread thread_;
+};
+
+TEST(Clipboard, OpensAndClosesAgain) {
+    {
+        const Clipboard clipboard(nullptr, 1, 0);
+        EXPECT_TRUE(clipboard.opened());
+        EXPECT_EQ(::GetOpenClipboardWindow(), nullptr);  // opened for no window
+    }
+    // Closed again: another thread can open it at once.
+    const ClipboardHolder other;
+    EXPECT_TRUE(other.opened());
+}
+
+TEST(Clipboard, GivesUpWhileAnotherHoldsIt) {
+    {
+        const ClipboardHolder other;
+        ASSERT_TRUE(other.opened());
+        const DWORD start = ::GetTickCount();
+        const Clipboard clipboard(nullptr, 4, 20);
+        EXPECT_FALSE(clipboard.opened());
+        EXPECT_GE(::GetTickCount() - start, 50u);  // three pauses between four tries
+    }
+    const Clipboard clipboard(nullptr, 1, 0);
+    EXPECT_TRUE(clipboard.opened());
+}
+
+}  // namespace
+}  // namespace tw_win32::test

@@ -1,0 +1,280 @@
+// The Windows backend's own work, on a real window under Wine: native messages become the
+// core's events, the form runtime's services (placement in twips, timers, resources, the
+// clipboard, the program's folder, text) and the calls handed straight to Windows.
+#include "platform/win32/win32_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "fake_events.h"
+#include "platform/bmp.h"
+#include "platform/win32/text.h"
+
+namespace tw_win32::test {
+namespace {
+
+struct PlatformFixture : ::testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(platform.create()) << platform.error();
+        platform.attach(&events);
+        hwnd = toHwnd(platform.FormHwnd());
+        ASSERT_TRUE(::IsWindow(hwnd));
+    }
+
+    // Handles the program's messages until `done` holds or the deadline passes.
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            platform.DoEvents();
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+        return true;
+    }
+
+    Win32Platform platform{::GetModuleHandleW(nullptr)};
+    RecordedEvents events;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(PlatformFixture, ClockWindowIsABorderlessHiddenToolWindow) {
+    EXPECT_FALSE(platform.FormVisible());
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    EXPECT_NE(style & WS_POPUP, 0u);
+    EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU), 0u);
+    EXPECT_NE(exStyle & WS_EX_TOOLWINDOW, 0u);  // no taskbar button
+}
+
+TEST_F(PlatformFixture, PlacementInTwipsFollowsTheScreensScale) {
+    const WindowDc screen(nullptr);
+    EXPECT_DOUBLE_EQ(platform.TwipsPerPixelX(), 1440.0 / ::GetDeviceCaps(screen.get(), LOGPIXELSX));
+    EXPECT_DOUBLE_EQ(platform.TwipsPerPixelY(), 1440.0 / ::GetDeviceCaps(screen.get(), LOGPIXELSY));
+    const double tx = platform.TwipsPerPixelX(), ty = platform.TwipsPerPixelY();
+    platform.SetFormLeft(-37 * tx);
+    platform.SetFormTop(211 * ty);
+    platform.SetFormWidth(88 * tx);
+    platform.SetFormHeight(88 * ty);
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, -37);
+    EXPECT_EQ(r.top, 211);
+    EXPECT_EQ(r.right - r.left, 88);
+    EXPECT_EQ(r.bottom - r.top, 88);
+    EXPECT_DOUBLE_EQ(platform.FormLeft(), -37 * tx);
+    EXPECT_DOUBLE_EQ(platform.FormTop(), 211 * ty);
+}
+
+TEST_F(PlatformFixture, VisibleFlagShowsAndHidesTheWindow) {
+    platform.SetFormVisible(true);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_TRUE(platform.FormVisible());
+    platform.SetFormVisible(false);
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+    EXPECT_FALSE(platform.FormVisible());
+}
+
+TEST_F(PlatformFixture, TimerMessagesReachTheirHandlers) {
+    ::PostMessageW(hwnd, WM_TIMER, 2, 0);
+    ::PostMessageW(hwnd, WM_TIMER, 1, 0);
+    platform.DoEvents();
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"Timer2_Timer", "Timer1_Timer"}));
+}
+
+TEST_F(PlatformFixture, AnEnabledTimerWithAnIntervalTicks) {
+    platform.SetTimerInterval(tw::TimerId::Timer2, 20);
+    platform.SetTimerEnabled(tw::TimerId::Timer2, true);
+    EXPECT_TRUE(pumpUntil([&] { return events.count("Timer2_Timer") >= 2; }, std::chrono::seconds(5)));
+    EXPECT_EQ(events.count("Timer1_Timer"), 0u);
+}
+
+TEST_F(PlatformFixture, IntervalZeroOrDisabledGivesNoTicks) {
+    platform.SetTimerInterval(tw::TimerId::Timer1, 0);
+    platform.SetTimerEnabled(tw::TimerId::Timer1, true);
+    platform.SetTimerInterval(tw::TimerId::Timer2, 15);
+    platform.SetTimerEnabled(tw::TimerId::Timer2, true);
+    platform.SetTimerEnabled(tw::TimerId::Timer2, false);
+    // Either would have ticked a dozen times in this wait.
+    const bool ticked = pumpUntil([&] { return !events.lines.empty(); }, std::chrono::milliseconds(250));
+    EXPECT_FALSE(ticked) << events.lines.front();
+}
+
+TEST_F(PlatformFixture, EnablingAgainStartsAFullInterval) {
+    platform.SetTimerInterval(tw::TimerId::Timer2, 400);
+    platform.SetTimerEnabled(tw::TimerId::Timer2, true);
+    // Most of an interval passes; then disabling and enabling starts a whole new one.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    const size_t before = events.count("Timer2_Timer");
+    const auto restart = std::chrono::steady_clock::now();
+    platform.SetTimerEnabled(tw::TimerId::Timer2, false);
+    platform.SetTimerEnabled(tw::TimerId::Timer2, true);
+    ASSERT_TRUE(pumpUntil([&] { return events.count("Timer2_Timer") > before; }, std::chrono::seconds(5)));
+    EXPECT_GE(std::chrono::steady_clock::now() - restart, std::chrono::milliseconds(380));
+}
+
+TEST_F(PlatformFixture, ButtonPressesOnTheFaceAreMouseDowns) {
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(10, 20));
+    ::SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(85, 85));
+    ::SendMessageW(hwnd, WM_MBUTTONDOWN, MK_MBUTTON | MK_SHIFT, MAKELPARAM(0, 0));
+    // The two-pixel margin beside Picture1 belongs to the form, which has no mouse-down.
+    ::SendMessageW(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(86, 10));
+    ::SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 87));
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"Picture1_MouseDown(1,2,10,20)", "Picture1_MouseDown(2,0,85,85)",
+                                                      "Picture1_MouseDown(4,1,0,0)"}));
+}
+
+TEST_F(PlatformFixture, TrayCallbackIsTheFormsMouseMoveWithTheMessageNumber) {
+    // Message 512 with uID 1 and the mouse message on the icon.
+    for (UINT m : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MOUSEMOVE})
+        ::SendMessageW(hwnd, 512, 1, static_cast<LPARAM>(m));
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"Form_MouseMove(513)", "Form_MouseMove(516)",
+                                                      "Form_MouseMove(515)", "Form_MouseMove(512)"}));
+}
+
+TEST_F(PlatformFixture, ClosedBySystemIsReported) {
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    ::SendMessageW(hwnd, WM_ENDSESSION, FALSE, 0);  // the session goes on: nothing
+    ::SendMessageW(hwnd, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"Form_ClosedBySystem", "Form_ClosedBySystem"}));
+    EXPECT_TRUE(::IsWindow(hwnd));  // the core unloads the window, the backend does not
+}
+
+TEST_F(PlatformFixture, UnloadDestroysTheWindowAndItsDialog) {
+    tw::AlarmFields fields;
+    platform.DialogLoad(fields);
+    const HWND dialog = ::FindWindowW(nullptr, L"Timer Setting");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), hwnd);
+    platform.UnloadForm();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_EQ(platform.FormHwnd(), 0);
+}
+
+TEST_F(PlatformFixture, HidingTheClockLeavesTheDialogShown) {
+    tw::AlarmFields fields;
+    platform.DialogLoad(fields);
+    platform.SetFormVisible(true);
+    platform.DialogShow();
+    const HWND dialog = ::FindWindowW(nullptr, L"Timer Setting");
+    ASSERT_NE(dialog, nullptr);
+    platform.SetFormVisible(false);
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    platform.DialogHide();
+    EXPECT_FALSE(::IsWindowVisible(dialog));
+    platform.DialogUnload();
+    EXPECT_FALSE(::IsWindow(dialog));
+}
+
+TEST_F(PlatformFixture, BitmapResourcesAreTheCommittedArtwork) {
+    // The resource script's bitmaps, in their bare BITMAPINFOHEADER form, decode to the same
+    // pixels as the committed files.
+    for (int id = 101; id <= 107; ++id) {
+        SCOPED_TRACE(id);
+        const tw::Surface fromResource = platform.LoadResPicture(id);
+        const tw::Surface fromFile = tw::loadBitmapResource(id);
+        ASSERT_GT(fromFile.width, 0);
+        EXPECT_EQ(fromResource.name, "bitmap" + std::to_string(id));
+        EXPECT_EQ(fromResource.width, fromFile.width);
+        EXPECT_EQ(fromResource.height, fromFile.height);
+        EXPECT_TRUE(fromResource.pixels == fromFile.pixels);
+    }
+    EXPECT_EQ(platform.LoadResPicture(108).width, 0);
+}
+
+TEST_F(PlatformFixture, IconResourceBecomesTheWindowsIcon) {
+    const tw::HICON icon = platform.LoadFormIcon(101);
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(::SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(toHandle<HICON>(icon)));
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(toHandle<HICON>(icon), &info));
+    BITMAP mask{};
+    ::GetObjectW(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, ::GetSystemMetrics(SM_CXICON));
+    if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+}
+
+TEST_F(PlatformFixture, ClipboardTakesTheTextAsCfText) {
+    platform.ClipboardClear();
+    platform.ClipboardSetText("12/20/2026 10:10", 1);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    const HANDLE data = ::GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    const std::string text(static_cast<const char*>(::GlobalLock(data)));
+    ::GlobalUnlock(data);
+    ::CloseClipboard();
+    EXPECT_EQ(text, "12/20/2026 10:10");
+
+    platform.ClipboardClear();
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    EXPECT_EQ(::CountClipboardFormats(), 0);
+    ::CloseClipboard();
+}
+
+TEST_F(PlatformFixture, AppPathIsTheFolderOfTheProgram) {
+    wchar_t exe[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    const std::string path = narrow(exe);
+    const std::string folder = platform.AppPath();
+    EXPECT_EQ(platform.PathSeparator(), '\\');
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), '\\');
+    EXPECT_EQ(path.substr(0, folder.size() + 1), folder + "\\");
+    EXPECT_EQ(path.find('\\', folder.size() + 1), std::string::npos);  // the file name follows
+}
+
+TEST_F(PlatformFixture, ShortDateHoldsTheDate) {
+    tw::SYSTEMTIME t;
+    t.wYear = 2026, t.wMonth = 11, t.wDay = 23, t.wDayOfWeek = 1;
+    const std::string date = platform.FormatShortDate(t);
+    EXPECT_NE(date.find("23"), std::string::npos) << date;
+    EXPECT_NE(date.find("11"), std::string::npos) << date;
+    EXPECT_TRUE(date.find("2026") != std::string::npos || date.find("26") != std::string::npos) << date;
+    EXPECT_EQ(date.find(':'), std::string::npos) << date;  // no time in it
+}
+
+TEST_F(PlatformFixture, LocalTimeAndNowGiveTheFieldsOfWindows) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ::SYSTEMTIME before{}, after{};
+        ::GetLocalTime(&before);
+        tw::SYSTEMTIME a;
+        platform.GetLocalTime(a);
+        const tw::SYSTEMTIME b = platform.Now();
+        ::GetLocalTime(&after);
+        if (before.wMinute != after.wMinute) continue;  // a minute passed meanwhile: again
+        for (const tw::SYSTEMTIME& t : {a, b}) {
+            EXPECT_EQ(t.wYear, before.wYear);
+            EXPECT_EQ(t.wMonth, before.wMonth);
+            EXPECT_EQ(t.wDayOfWeek, before.wDayOfWeek);
+            EXPECT_EQ(t.wDay, before.wDay);
+            EXPECT_EQ(t.wHour, before.wHour);
+            EXPECT_EQ(t.wMinute, before.wMinute);
+        }
+        return;
+    }
+    FAIL() << "the minute kept changing";
+}
+
+TEST_F(PlatformFixture, ToAnsiKeepsTheTerminatingNul) {
+    const std::string tip = platform.ToAnsi(std::string("VELDRIN") + '\0');
+    EXPECT_EQ(tip, std::string("VELDRIN\0", 8));
+}
+
+TEST(Text, ConversionsRoundTrip) {
+    const std::string sunday = "\xE6\x97\xA5\xE6\x9B\x9C";  // two CJK characters in UTF-8
+    EXPECT_EQ(widen(sunday), std::wstring(L"\u65E5\u66DC"));
+    EXPECT_EQ(narrow(widen(sunday)), sunday);
+    EXPECT_EQ(utf8ToAnsi(""), "");
+    if (::GetACP() == 1252) {
+        EXPECT_EQ(utf8ToAnsi("caf\xC3\xA9"), "caf\xE9");
+        EXPECT_EQ(ansiToUtf8("caf\xE9"), "caf\xC3\xA9");
+    }
+    EXPECT_EQ(ansiToUtf8(utf8ToAnsi("tarnwell.ini")), "tarnwell.ini");
+}
+
+}  // namespace
+}  // namespace tw_win32::test
