@@ -8,6 +8,10 @@ set(TARNWELL_E2E_SCRIPTS
   display
   window
   tray
+  menu
+  drag
+  alarm
+  dialog
 )
 foreach(name IN LISTS TARNWELL_E2E_SCRIPTS)
   add_test(NAME e2e_${name}

@@ -57,6 +57,16 @@ class XRectangle(ctypes.Structure):
     _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
 
 
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
 class Xlib:
     """The few Xlib calls that no command-line tool makes: the owner of a selection."""
 
@@ -94,6 +104,24 @@ class Xlib:
         y1 = max(r.y + r.height for r in boxes)
         self.lib.XFree(rects)
         return (x1 - x0, y1 - y0, x0, y0)
+
+    def request_close(self, window):
+        """Asks the window manager to close a window, as its close box does (_NET_CLOSE_WINDOW)."""
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                        ctypes.POINTER(XEvent)]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = self.lib.XInternAtom(self.dpy, b"_NET_CLOSE_WINDOW", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = 0  # CurrentTime
+        event.xclient.data[1] = 2  # from a pager: the user's own request
+        substructure = (1 << 19) | (1 << 20)  # SubstructureNotify | SubstructureRedirect
+        self.lib.XSendEvent(self.dpy, self.lib.XDefaultRootWindow(self.dpy), 0, substructure, ctypes.byref(event))
+        self.lib.XFlush(self.dpy)
 
     def selection_owner(self, name):
         atom = self.lib.XInternAtom(self.dpy, name.encode(), 0)
@@ -311,7 +339,7 @@ class Image:
 class Clock:
     """The program under test, copied into a folder of its own with its settings file."""
 
-    def __init__(self, session, binary, ini=None, folder=None):
+    def __init__(self, session, binary, ini=None, folder=None, env=None):
         self.session = session
         self.folder = folder or tempfile.mkdtemp(prefix="app-", dir=session.tmp)
         self.exe = os.path.join(self.folder, "tarnwell")
@@ -321,7 +349,7 @@ class Clock:
         if ini is not None:
             with open(self.ini_path, "w", newline="") as f:
                 f.write(ini.replace("\n", "\r\n"))
-        self.proc = session.spawn([self.exe], "tarnwell", cwd=session.tmp)
+        self.proc = session.spawn([self.exe], "tarnwell", cwd=session.tmp, env=dict(session.env, **(env or {})))
         self.window = wait_for(self._find_window, "the clock window")
 
     def _find_window(self):

@@ -6,6 +6,7 @@ press opening the menu."""
 import os
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Clock, check, main, session_case, wait_for  # noqa: E402
 

@@ -5,8 +5,10 @@ pointer, Ctrl, the focus, and the face on the screen."""
 
 import os
 import re
+import subprocess
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (Clock, SCREEN_H, SCREEN_W, check, main, session_case, wait_for)  # noqa: E402
 
@@ -50,6 +52,17 @@ def placement_from_settings(session, binary):
     clock = Clock(session, binary, ini=ini_at(3000, -2500))
     check(requested_location(session, clock.window) == (3000, -2500), "the far-off location asked for")
     clock.stop()
+
+
+@session_case()
+def window_pixels_are_screen_pixels(session, binary):
+    # A screen set to 192 dots per inch and a scale factor asked for in the environment change
+    # nothing: the window is 88 x 88 screen pixels at the stored place.
+    subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", env=session.env, text=True, check=True, timeout=10)
+    clock = Clock(session, binary, ini=ini_at(120, 90), env={"QT_SCALE_FACTOR": "2"})
+    info = clock.info()
+    check((info["x"], info["y"], info["w"], info["h"]) == (120, 90, 88, 88), f"placement at 192 dpi: {info}")
+    check(session.shape(clock.window)["bounding"] == (86, 86, 1, 1), "the shape at 192 dpi")
 
 
 @session_case()
@@ -151,11 +164,13 @@ def face_on_the_screen(session, binary):
 
         def drawn():
             img = session.screenshot()
-            # The dial is dark and round: dark pixels around the centre, the background at
-            # the window's corners outside the ellipse.
-            dial = [img.at(wx + 44 + dx, wy + 44 + dy) for dx, dy in [(-15, 0), (15, 0), (0, 20), (-10, -20)]]
+            # The dial is dark and round: dark pixels on a ring about the centre (the two
+            # hands may cover one point each), the background at the window's corners outside
+            # the ellipse.
+            ring = [(18, 0), (13, 13), (0, 18), (-13, 13), (-18, 0), (-13, -13), (0, -18), (13, -13)]
+            dial = [img.at(wx + 43 + dx, wy + 43 + dy) for dx, dy in ring]
             corners = [img.at(wx + x, wy + y) for x, y in [(0, 0), (2, 2), (87, 0), (0, 87), (87, 87), (85, 85)]]
-            dark = all(max(p) < 90 for p in dial)
+            dark = sum(max(p) < 90 for p in dial) >= len(ring) - 2
             return dark and all(p == rgb for p in corners) and img
         img = wait_for(drawn, f"the face on a {background} background")
         # The bezel reaches the ellipse's edge: columns 1 and 86, rows 1 and 86 at the middle
@@ -168,6 +183,7 @@ def face_on_the_screen(session, binary):
 if __name__ == "__main__":
     main([
         ("placement_from_settings", placement_from_settings),
+        ("window_pixels_are_screen_pixels", window_pixels_are_screen_pixels),
         ("shape_is_the_ellipse", shape_is_the_ellipse),
         ("states_kept_over_hide_and_show", states_kept_over_hide_and_show),
         ("hide_zone_edges", hide_zone_edges),

@@ -52,6 +52,10 @@ AlarmDialogView::AlarmDialogView(AlarmFields& fields)
                            Qt::WindowSystemMenuHint),
       fields_(&fields) {
     setWindowTitle(QStringLiteral("Timer Setting"));
+    // The layout is made for the system's 8-point dialog font: 11 pixels.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
     setFixedSize(twips(0, 0, 3270, 5070).size());
     setSizeGripEnabled(false);
 

@@ -65,7 +65,7 @@ std::string QtPlatform::PopupMenu(const MenuItem& menu, int flags) {
     QMenu popup;
     popup.setWindowTitle(QString::fromStdString(menu.caption));  // the list's window is named after the menu
     fill(popup, menu.items, filter);
-    const X11::Pointer p = pointer();
+    const Pointer p = pointer();
     QAction* chosen = popup.exec(QPoint(p.x, p.y));
     if (chosen == nullptr || !chosen->isEnabled()) return {};
     return chosen->data().toString().toStdString();

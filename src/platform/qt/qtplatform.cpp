@@ -95,6 +95,7 @@ QtPlatform::QtPlatform()
           if (events_) events_->Timer2_Timer();
       }) {
     form_->winId();  // the X window exists from here on, unmapped
+    if (x11_) pointerQuery_.emplace();
     if (x11_) x11_->dropTakeFocus(static_cast<xcb_window_t>(form_->winId()));
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
         if (events_) events_->Picture1_MouseDown(button, shift, x, y);
@@ -119,11 +120,11 @@ int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* 
     return ini::writeString(section, key, value, path) ? 1 : 0;
 }
 
-X11::Pointer QtPlatform::pointer() {
-    if (x11_)
-        if (const auto p = x11_->queryPointer()) return *p;
+Pointer QtPlatform::pointer() {
+    if (pointerQuery_)
+        if (const auto p = pointerQuery_->query()) return *p;
     // Not on X11: Qt's own view of the pointer and the keyboard.
-    X11::Pointer p;
+    Pointer p;
     const QPoint at = QCursor::pos();
     p.x = at.x();
     p.y = at.y();
@@ -133,7 +134,7 @@ X11::Pointer QtPlatform::pointer() {
 }
 
 int32_t QtPlatform::GetCursorPos(POINT& pt) {
-    const X11::Pointer p = pointer();
+    const Pointer p = pointer();
     pt.x = p.x;
     pt.y = p.y;
     pendingMask_ = p.mask;
@@ -191,10 +192,12 @@ int32_t QtPlatform::MsgBox(const std::string& text, int32_t style, const std::st
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
                     QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    if ((style & kMB_SYSTEMMODAL) != 0) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     // The box holds up its caller alone: the clock, its menu, the tray icon and other boxes
-    // go on taking events while it is open.
+    // go on taking events while it is open. (A message box's modality resets its window
+    // flags, so the flags come after it.)
     box.setWindowModality(Qt::NonModal);
+    // A system-modal box stays above all other windows.
+    if ((style & kMB_SYSTEMMODAL) != 0) box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     QEventLoop loop;
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();

@@ -110,9 +110,10 @@ private:
     // The drag's nested loop: the window follows the pointer until the left button is up.
     void moveWithPointer();
     // The pointer, the modifier mask and the buttons, from xcb or from Qt.
-    X11::Pointer pointer();
+    Pointer pointer();
 
     std::optional<X11> x11_;
+    std::optional<PointerQuery> pointerQuery_;  // on X11 only
     FormEvents* events_ = nullptr;
     std::unique_ptr<ClockWindow> form_;
     FormTimer timer1_, timer2_;

@@ -155,7 +155,7 @@ int32_t QtPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const 
 }
 
 void QtPlatform::moveWithPointer() {
-    const X11::Pointer start = pointer();
+    const Pointer start = pointer();
     if ((start.mask & XCB_BUTTON_MASK_1) == 0) return;  // released already: nothing to follow
     const QPoint origin = form_->pos();
     QPoint target = origin;
@@ -169,7 +169,7 @@ void QtPlatform::moveWithPointer() {
             loop.quit();
             return;
         }
-        const X11::Pointer p = pointer();
+        const Pointer p = pointer();
         const QPoint next = origin + QPoint(p.x - start.x, p.y - start.y);
         if (next != target) {
             target = next;

@@ -1,5 +1,5 @@
-// X11 requests of the desktop backend, made on Qt's own xcb connection so that they are
-// ordered with the requests Qt makes for the same windows.
+// X11 requests of the desktop backend. Those for windows go on Qt's own xcb connection so that
+// they are ordered with the requests Qt makes for the same windows.
 #include "platform/qt/x11.h"
 
 #include <xcb/shape.h>
@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 
 namespace tw::qt {
 
@@ -32,7 +31,28 @@ int defaultScreen() {
     return screen;
 }
 
+xcb_window_t rootOf(xcb_connection_t* c, int screen) {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; it.rem > 0 && i < screen; ++i) xcb_screen_next(&it);
+    return it.rem > 0 ? it.data->root : XCB_NONE;
+}
+
 }  // namespace
+
+PointerQuery::PointerQuery() {
+    int screen = 0;
+    c_ = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(c_) == 0) root_ = rootOf(c_, screen);
+}
+
+PointerQuery::~PointerQuery() { xcb_disconnect(c_); }
+
+std::optional<Pointer> PointerQuery::query() const {
+    if (root_ == XCB_NONE || xcb_connection_has_error(c_) != 0) return std::nullopt;
+    auto r = reply(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+    if (!r) return std::nullopt;
+    return Pointer{r->root_x, r->root_y, r->mask};
+}
 
 std::optional<X11> X11::fromQt() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -40,11 +60,7 @@ std::optional<X11> X11::fromQt() {
     return X11(x11->connection(), defaultScreen());
 }
 
-X11::X11(xcb_connection_t* c, int screen) : c_(c) {
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
-    for (int i = 0; it.rem > 0 && i < screen; ++i) xcb_screen_next(&it);
-    if (it.rem > 0) root_ = it.data->root;
-
+X11::X11(xcb_connection_t* c, int screen) : c_(c), root_(rootOf(c, screen)) {
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c_, &xcb_shape_id);
     shape_ = shape != nullptr && shape->present != 0;
 
@@ -62,11 +78,6 @@ xcb_atom_t X11::atom(const char* name) const {
     return r ? r->atom : XCB_NONE;
 }
 
-std::optional<X11::Pointer> X11::queryPointer() const {
-    auto r = reply(xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
-    if (!r) return std::nullopt;
-    return Pointer{r->root_x, r->root_y, r->mask};
-}
 
 void X11::setNetWmStateBeforeMap(xcb_window_t w, const std::vector<xcb_atom_t>& states) const {
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, netWmState, XCB_ATOM_ATOM, 32,

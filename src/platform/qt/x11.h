@@ -1,7 +1,7 @@
-// The few X11 requests the desktop backend makes itself, on the xcb connection that Qt's xcb
-// platform uses: the pointer and modifier query of the tick, the window states that keep the
-// clock above other windows and out of taskbars and pagers, the window shape, the window's real
-// place on the screen.
+// The few X11 requests the desktop backend makes itself: the pointer and modifier query of the
+// tick (on a connection of its own), and, on the connection Qt's xcb platform uses, the window
+// states that keep the clock above other windows and out of taskbars and pagers, the window
+// shape and the window's real place on the screen.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -12,6 +12,29 @@
 
 namespace tw::qt {
 
+// The pointer's root position and the modifier and button mask.
+struct Pointer {
+    int32_t x = 0, y = 0;
+    uint16_t mask = 0;
+};
+
+// A connection of its own for the tick's pointer query, made many times a second: its
+// replies never wake the thread that reads Qt's connection.
+class PointerQuery {
+public:
+    PointerQuery();  // connects to the display DISPLAY names
+    ~PointerQuery();
+    PointerQuery(const PointerQuery&) = delete;
+    PointerQuery& operator=(const PointerQuery&) = delete;
+
+    // One round trip; nullopt when the connection failed.
+    std::optional<Pointer> query() const;
+
+private:
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+};
+
 class X11 {
 public:
     // The connection of Qt's xcb platform; nullopt when Qt runs on another platform.
@@ -19,13 +42,6 @@ public:
 
     xcb_connection_t* connection() const { return c_; }
     xcb_window_t root() const { return root_; }
-
-    // The pointer's root position and the modifier and button mask, in one round trip.
-    struct Pointer {
-        int32_t x = 0, y = 0;
-        uint16_t mask = 0;
-    };
-    std::optional<Pointer> queryPointer() const;
 
     // Writes _NET_WM_STATE of a window that is not mapped: the window manager reads it at the
     // next map and drops it at every unmap.
