@@ -22,7 +22,7 @@ def ini_at(x, y):
 def requested_location(session, win):
     """The place the program asked for in WM_NORMAL_HINTS (the window manager may keep a window on screen)."""
     out = session.run(["xprop", "-id", str(win), "WM_NORMAL_HINTS"])
-    m = re.search(r"(?:user|program) specified location: (-?\d+), (-?\d+)", out)
+    m = re.search(r"(?:user|program) \w+ location: (-?\d+), (-?\d+)", out)
     check(m, f"no location in WM_NORMAL_HINTS: {out}")
     return int(m.group(1)), int(m.group(2))
 

@@ -74,10 +74,8 @@ AlarmDialogView::AlarmDialogView(AlarmFields& fields)
         label(frame, ":", twips(1920, 360, 375, 375), false);
         minute_[i] = new QLineEdit(frame);
         minute_[i]->setGeometry(twips(2160, 240, 615, 375));
-        for (QLineEdit* e : {hour_[i], minute_[i]}) {
+        for (QLineEdit* e : {hour_[i], minute_[i]})
             e->setMaxLength(std::numeric_limits<int>::max());  // any length, nothing filtered
-            e->setContextMenuPolicy(Qt::DefaultContextMenu);
-        }
 
         connect(check_[i], &QCheckBox::stateChanged, this, [this, i](int state) {
             if (!loading_ && fields_) fields_->check[i] = valueOf(state);

@@ -225,7 +225,6 @@ void QtPlatform::ClipboardSetText(const std::string& text, int /*format*/) {
 
 void QtPlatform::DialogLoad(AlarmFields& fields) {
     if (dialog_) DialogUnload();
-    dialogFields_ = &fields;
     dialog_ = new AlarmDialogView(fields);
     dialog_->onOk = [this] {
         if (events_) events_->Command1_Click();
@@ -261,7 +260,6 @@ void QtPlatform::DialogFieldsChanged() {
 }
 
 void QtPlatform::DialogUnload() {
-    dialogFields_ = nullptr;
     if (!dialog_) return;
     dialog_->unbind();
     dialog_->hide();

@@ -137,7 +137,6 @@ private:
     };
     std::optional<Tray> tray_;
 
-    AlarmFields* dialogFields_ = nullptr;
     QPointer<AlarmDialogView> dialog_;
 };
 
