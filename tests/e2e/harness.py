@@ -142,6 +142,14 @@ class Session:
             require_tools("trayer")
         self.tmp = tempfile.mkdtemp(prefix="tarnwell-e2e-")
         self.procs = []
+        self.xlib = None
+        try:
+            self._start(tray)
+        except BaseException:
+            self.close()  # no server or helper outlives a failed start
+            raise
+
+    def _start(self, tray):
         self.display = self._start_xvfb()
         home = os.path.join(self.tmp, "home")
         runtime = os.path.join(self.tmp, "run")
@@ -230,7 +238,8 @@ class Session:
         return proc
 
     def close(self):
-        self.xlib.close()
+        if self.xlib is not None:
+            self.xlib.close()
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 proc.terminate()
@@ -443,6 +452,8 @@ def main(cases):
     argv: the path of the tarnwell binary, then optionally the names of cases to run.
     """
     check(len(sys.argv) >= 2, "usage: script TARNWELL_BINARY [case ...]")
+    # A test runner's timeout ends the script with SIGTERM: unwind, so that the sessions close.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     binary = os.path.abspath(sys.argv[1])
     wanted = sys.argv[2:] or [name for name, _ in cases]
     passed = failed = 0
