@@ -26,3 +26,11 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/ini_cases.h)
   target_link_libraries(ini_profile_test PRIVATE tarnwell_win32 GTest::gtest_main tarnwell_warnings)
   gtest_discover_tests(ini_profile_test DISCOVERY_TIMEOUT 60 TEST_PREFIX "WindowsProfile.")
 endif()
+
+if(TARGET tarnwell)
+  foreach(name window hide drag tray alarm)
+    add_test(NAME e2e_win32_${name}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>)
+    set_tests_properties(e2e_win32_${name} PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)
+  endforeach()
+endif()

@@ -1,0 +1,108 @@
+# Shared steps of the end-to-end tests of tarnwell.exe under Wine, sourced by each e2e_*.sh.
+# They run in the display, Wine prefix and wineserver that scripts/wine-ctest sets up, one at a
+# time (ctest's resource lock), each with the program copied into a folder of its own with its
+# own tarnwell.ini beside it. Every wait is for a condition, with a deadline.
+set -euo pipefail
+
+if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
+  echo "FAIL: no display or Wine prefix: run the Windows tests through scripts/wine-ctest BUILD_DIR" >&2
+  exit 1
+fi
+for tool in wine xdotool xwininfo convert xclip; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
+done
+
+exe=${1:?usage: $0 path/to/tarnwell.exe}
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwell-e2e.XXXXXX")
+clock_pid=""
+win=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# wait_for WHAT SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails the test
+# when SECONDS pass first.
+wait_for() {
+  local what=$1 seconds=$2
+  shift 2
+  local deadline=$(($(date +%s%N) + seconds * 1000000000))
+  until "$@"; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for: $what"
+    sleep 0.05
+  done
+}
+
+no_clock_window() { [ -z "$(xdotool search --name '^tarnwell$' 2>/dev/null)" ]; }
+
+stop_clock() {
+  if [ -n "$clock_pid" ]; then
+    kill "$clock_pid" 2>/dev/null || true
+    wait "$clock_pid" 2>/dev/null || true
+    clock_pid=""
+  fi
+  win=""
+}
+
+cleanup() {
+  local status=$?
+  if [ $status -ne 0 ]; then
+    # What the display showed, for the one who reads the failure.
+    local shot="${TMPDIR:-/tmp}/$(basename "$0" .sh)-failure.png"
+    import -window root "$shot" 2>/dev/null && echo "--- screenshot: $shot" >&2
+    echo "--- windows, top last:" >&2
+    xwininfo -root -tree 2>/dev/null | grep -v 'has no name' | sed -n '6,20p' >&2 || true
+  fi
+  # No key or button left held for the next test.
+  xdotool keyup ctrl 2>/dev/null || true
+  stop_clock
+  # The next test starts with no clock window left on the display.
+  local deadline=$(($(date +%s%N) + 10000000000))
+  until no_clock_window || [ "$(date +%s%N)" -ge "$deadline" ]; do sleep 0.05; done
+  if [ $status -ne 0 ] && [ -f "$work/wine.log" ]; then
+    echo "--- Wine's output:" >&2
+    tail -n 20 "$work/wine.log" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# write_ini LINE...: the settings file beside the program, one line each, with CR LF.
+write_ini() {
+  : >"$work/tarnwell.ini"
+  local line
+  for line in "$@"; do printf '%s\r\n' "$line" >>"$work/tarnwell.ini"; done
+}
+
+ini_has() { tr -d '\r' <"$work/tarnwell.ini" 2>/dev/null | grep -qxF "$1"; }
+
+# start_clock: starts the program in the test's folder and waits until its window is mapped.
+start_clock() {
+  cp "$exe" "$work/tarnwell.exe"
+  (cd "$work" && exec wine "$work/tarnwell.exe") >"$work/wine.log" 2>&1 &
+  clock_pid=$!
+  wait_for "the clock window" 30 clock_window_found
+  wait_for "the clock window to be shown" 10 mapped
+}
+
+clock_window_found() {
+  kill -0 "$clock_pid" 2>/dev/null || fail "the clock exited early"
+  win=$(xdotool search --name '^tarnwell$' 2>/dev/null | head -n 1)
+  [ -n "$win" ]
+}
+
+map_state() { xwininfo -id "$win" | sed -n 's/^ *Map State: //p'; }
+mapped() { [ "$(map_state)" = IsViewable ]; }
+unmapped() { [ "$(map_state)" = IsUnMapped ]; }
+
+# geometry: "X Y WIDTH HEIGHT" of the clock window on the screen.
+geometry() {
+  xwininfo -id "$win" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                              /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+}
+at_place() { [ "$(geometry)" = "$1 $2 88 88" ]; }
+
+# The pointer at (x, y). GetCursorPos is stale until the pointer first moves after start, so
+# every test moves it before relying on it.
+pointer() { xdotool mousemove "$1" "$2"; }

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The tray icon: a left-button press on it hides a shown clock and shows a hidden one. With no
+# taskbar running, Wine keeps the icon in its "Wine System Tray" window.
+source "$(dirname "$0")/e2e_lib.sh"
+
+write_ini "[wx]" "wx=400" "[wy]" "wy=400"
+pointer 900 700
+start_clock
+
+tray=""
+tray_found() {
+  tray=$(xdotool search --name '^Wine System Tray$' 2>/dev/null | head -n 1)
+  [ -n "$tray" ] && xwininfo -id "$tray" | grep -q 'Map State: IsViewable'
+}
+wait_for "the tray window" 20 tray_found
+read -r tx ty th < <(xwininfo -id "$tray" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                                /^ *Height:/ {h=$2} END {print x, y, h}')
+# The first icon sits in the first cell below the tray window's caption. Successive presses
+# land a few pixels apart: two at one spot within the double-click time would be a double
+# click, whose second press (515) does nothing.
+ix=$((tx + 12)) iy=$((ty + th - 12))
+press_icon() {
+  pointer "$1" "$iy"
+  xdotool click 1
+}
+
+press_icon $((ix - 4))
+wait_for "hidden by a press on the icon" 10 unmapped
+press_icon $((ix + 4))
+wait_for "shown by the next press" 10 mapped
+press_icon $((ix - 4))
+wait_for "hidden again" 10 unmapped
+echo "PASS: the tray icon's left button toggles the clock"
