@@ -30,4 +30,24 @@ press_icon $((ix + 4))
 wait_for "shown by the next press" 10 mapped
 press_icon $((ix - 4))
 wait_for "hidden again" 10 unmapped
-echo "PASS: the tray icon's left button toggles the clock"
+
+# A right press opens the pop-up menu at the pointer, the clock hidden or not; its first item
+# turns the second hand on, which the settings file keeps as -1.
+menu=""
+menu_found() {
+  menu=$(xwininfo -root -tree | awk '/\(has no name\): \("tarnwell.exe"/ {print $1}' | while read -r w; do
+    xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | head -n 1)
+  [ -n "$menu" ]
+}
+menu_gone() { ! menu_found; }
+pointer "$ix" "$iy"
+xdotool click 3
+wait_for "the pop-up menu" 10 menu_found
+read -r mx my < <(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                            END {print x, y}')
+pointer $((mx + 40)) $((my + 10))
+xdotool click 1
+wait_for "the menu closed" 10 menu_gone
+wait_for "the second hand on in the settings file" 10 ini_has "seh=-1"
+unmapped || fail "choosing from the menu showed the hidden clock"
+echo "PASS: the tray icon's left button toggles the clock, its right button opens the menu"

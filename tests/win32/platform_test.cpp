@@ -169,6 +169,49 @@ TEST_F(PlatformFixture, HidingTheClockLeavesTheDialogShown) {
     EXPECT_FALSE(::IsWindow(dialog));
 }
 
+TEST_F(PlatformFixture, TabInTheDialogFollowsTheTabIndex) {
+    tw::AlarmFields fields;
+    platform.DialogLoad(fields);
+    platform.DialogShow();
+    const HWND dialog = ::FindWindowW(nullptr, L"Timer Setting");
+    ASSERT_NE(dialog, nullptr);
+    const HWND cancel = ::FindWindowExW(dialog, nullptr, L"Button", L"cancel");
+    ASSERT_TRUE(pumpUntil([&] { return ::GetFocus() == cancel; }, std::chrono::seconds(5)))
+        << "\"cancel\" has the focus when the dialog is first shown";
+    // The message loop hands Tab to the dialog manager: the focus moves to Check1(0).
+    ::PostMessageW(cancel, WM_KEYDOWN, VK_TAB, 0);
+    platform.DoEvents();
+    const HWND focus = ::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, ::GetNextDlgTabItem(dialog, cancel, FALSE));
+    wchar_t caption[16] = {};
+    ::GetWindowTextW(focus, caption, 16);
+    EXPECT_STREQ(caption, L"ON");
+}
+
+TEST_F(PlatformFixture, ARestartedTaskbarGetsTheIconBack) {
+    tw::NotifyIconData record;
+    record.setWord(0, tw::NotifyIconData::kSize);
+    record.setWord(4, static_cast<uint32_t>(platform.FormHwnd()));
+    record.setWord(8, 7);
+    record.setWord(12, 7);
+    record.setWord(16, 512);
+    record.setWord(20, static_cast<uint32_t>(platform.LoadFormIcon(101)));
+    ASSERT_NE(platform.Shell_NotifyIconA(tw::kNIM_ADD, record), 0) << "no notification area";
+    NOTIFYICONDATAA data = toNotifyIconData(record);
+    // The taskbar forgets the icon (removed behind the backend's back, as by a restart)...
+    ASSERT_TRUE(::Shell_NotifyIconA(NIM_DELETE, &data));
+    ASSERT_FALSE(::Shell_NotifyIconA(NIM_DELETE, &data));
+    // ...and announces itself: the icon is there again.
+    ::SendMessageW(hwnd, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(::Shell_NotifyIconA(NIM_DELETE, &data));
+    // Once the clock itself removed it, the icon does not come back.
+    ::Shell_NotifyIconA(NIM_ADD, &data);
+    platform.Shell_NotifyIconA(tw::kNIM_DELETE, record);
+    ::SendMessageW(hwnd, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_FALSE(::Shell_NotifyIconA(NIM_DELETE, &data));
+}
+
 TEST_F(PlatformFixture, BitmapResourcesAreTheCommittedArtwork) {
     // The resource script's bitmaps, in their bare BITMAPINFOHEADER form, decode to the same
     // pixels as the committed files.
@@ -262,6 +305,14 @@ TEST_F(PlatformFixture, LocalTimeAndNowGiveTheFieldsOfWindows) {
 TEST_F(PlatformFixture, ToAnsiKeepsTheTerminatingNul) {
     const std::string tip = platform.ToAnsi(std::string("VELDRIN") + '\0');
     EXPECT_EQ(tip, std::string("VELDRIN\0", 8));
+}
+
+TEST(Text, FolderOfAPath) {
+    EXPECT_EQ(folderOf("C:\\clock\\tarnwell.exe"), "C:\\clock");
+    EXPECT_EQ(folderOf("C:\\tarnwell.exe"), "C:\\");  // a root keeps its backslash
+    EXPECT_EQ(folderOf("Z:\\work\\a b\\tarnwell.exe"), "Z:\\work\\a b");
+    EXPECT_EQ(folderOf("\\\\server\\share\\tarnwell.exe"), "\\\\server\\share");
+    EXPECT_EQ(folderOf("tarnwell.exe"), "");
 }
 
 TEST(Text, ConversionsRoundTrip) {

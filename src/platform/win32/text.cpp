@@ -33,4 +33,12 @@ std::string narrow(const std::wstring& wide) { return fromWide(wide, CP_UTF8); }
 std::string utf8ToAnsi(const std::string& utf8) { return fromWide(toWide(utf8, CP_UTF8), CP_ACP); }
 std::string ansiToUtf8(const std::string& ansi) { return fromWide(toWide(ansi, CP_ACP), CP_UTF8); }
 
+std::string folderOf(const std::string& path) {
+    const size_t cut = path.find_last_of('\\');
+    if (cut == std::string::npos) return {};
+    std::string folder = path.substr(0, cut);
+    if (folder.find('\\') == std::string::npos) folder += '\\';  // "C:" is the drive's current folder
+    return folder;
+}
+
 }  // namespace tw_win32

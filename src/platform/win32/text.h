@@ -13,4 +13,8 @@ std::string utf8ToAnsi(const std::string& utf8);
 // ANSI code page text to UTF-8.
 std::string ansiToUtf8(const std::string& ansi);
 
+// The folder of a file's full path, without the backslash before the file name, except for a
+// drive's root, which keeps it: C:\clock\tarnwell.exe gives C:\clock, and C:\tarnwell.exe C:\.
+std::string folderOf(const std::string& path);
+
 }  // namespace tw_win32

@@ -353,19 +353,17 @@ void Win32Platform::UnloadForm() {
 void Win32Platform::End() { ::ExitProcess(0); }
 
 std::string Win32Platform::AppPath() {
-    std::wstring path(MAX_PATH, L'\0');
+    std::string path(MAX_PATH, '\0');
     for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD n = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (n < path.size()) {
             path.resize(n);
             break;
         }
-        path.resize(path.size() * 2);  // cut short: try again with room for a longer path
+        path.resize(path.size() * 2);  // cut short: again with room for a longer path
     }
-    const size_t cut = path.find_last_of(L'\\');
-    std::wstring folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
-    if (folder.find(L'\\') == std::wstring::npos) folder += L'\\';  // a drive's root keeps its backslash
-    return narrow(folder);
+    // The core's text is UTF-8; its ToAnsi gives these ANSI bytes back.
+    return ansiToUtf8(folderOf(path));
 }
 
 std::string Win32Platform::ToAnsi(const std::string& text) { return utf8ToAnsi(text); }
