@@ -15,7 +15,7 @@ namespace {
 
 const PlacedControl& placed(const std::vector<PlacedControl>& all, const std::string& name) {
     for (const PlacedControl& p : all)
-        if (name == p.spec->name) return p;
+        if (name == p.control->name) return p;
     ADD_FAILURE() << "no control " << name;
     return all.front();
 }
@@ -46,10 +46,10 @@ TEST(AlarmDialogLayout, PixelsAtFifteenTwipsToThePixel) {
 
 TEST(AlarmDialogLayout, InTabIndexOrderCancelFirst) {
     const auto all = layoutAlarmDialog(15, 15);
-    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].spec->tabIndex, static_cast<int>(i));
-    EXPECT_STREQ(all[0].spec->name, "Command2");
-    EXPECT_STREQ(all[1].spec->name, "Check1(0)");
-    EXPECT_STREQ(all[13].spec->name, "Command1");
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].control->tabIndex, static_cast<int>(i));
+    EXPECT_STREQ(all[0].control->name, "Command2");
+    EXPECT_STREQ(all[1].control->name, "Check1(0)");
+    EXPECT_STREQ(all[13].control->name, "Command1");
 }
 
 TEST(AlarmDialogLayout, FollowsTheScreensScale) {

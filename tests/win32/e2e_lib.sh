@@ -8,7 +8,7 @@ if [ -z "${DISPLAY:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   echo "FAIL: no display or Wine prefix: run the Windows tests through scripts/wine-ctest BUILD_DIR" >&2
   exit 1
 fi
-for tool in wine xdotool xwininfo convert xclip; do
+for tool in wine xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 

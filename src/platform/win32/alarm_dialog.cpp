@@ -18,7 +18,7 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // Control ids: none is IDOK or IDCANCEL, which the dialog keys Enter and Esc send.
 constexpr WORD kCheckId = 100, kHourId = 110, kMinuteId = 120, kOkId = 130, kCancelId = 131, kStaticId = 140;
 
-WORD controlId(const ControlSpec& c) {
+WORD controlId(const DialogControl& c) {
     const WORD slot = static_cast<WORD>(c.slot < 0 ? 0 : c.slot);
     switch (c.role) {
     case Role::check: return static_cast<WORD>(kCheckId + slot);
@@ -94,7 +94,7 @@ void AlarmDialog::createControls(HINSTANCE instance, double twipsPerPixelX, doub
     const Selection withFont(screen.get(), font_.get());
     std::vector<HWND> frames;
     for (const PlacedControl& placed : layoutAlarmDialog(twipsPerPixelX, twipsPerPixelY)) {
-        const ControlSpec& c = *placed.spec;
+        const DialogControl& c = *placed.control;
         RECT r = placed.rect;
         const std::wstring caption = widen(c.caption);
         const wchar_t* cls = L"STATIC";

@@ -12,7 +12,7 @@ namespace {
 using K = ControlKind;
 using R = Role;
 
-constexpr std::array<ControlSpec, 24> kControls{{
+constexpr std::array<DialogControl, 24> kControls{{
     {"Label4", K::autoSizedLabel, -1, "hour         minute", 1440, 120, 1380, 180, 23, R::none, -1},
     {"Frame1(0)", K::frame, -1, "Timer 1", 120, 360, 3015, 855, 14, R::none, 0},
     {"Check1(0)", K::checkBox, 0, "ON", 120, 240, 735, 375, 1, R::check, 0},
@@ -39,8 +39,8 @@ constexpr std::array<ControlSpec, 24> kControls{{
     {"Command2", K::button, -1, "cancel", 2040, 4560, 1095, 375, 0, R::cancel, -1},
 }};
 
-const ControlSpec& frameOf(int index) {
-    for (const ControlSpec& c : kControls)
+const DialogControl& frameOf(int index) {
+    for (const DialogControl& c : kControls)
         if (c.kind == K::frame && c.slot == index) return c;
     return kControls.front();  // not reached: every container index has its frame
 }
@@ -49,14 +49,14 @@ LONG pixels(int twips, double twipsPerPixel) { return tw::roundHalfEven(twips / 
 
 }  // namespace
 
-const std::array<ControlSpec, 24>& alarmDialogControls() { return kControls; }
+const std::array<DialogControl, 24>& alarmDialogControls() { return kControls; }
 
 std::vector<PlacedControl> layoutAlarmDialog(double twipsPerPixelX, double twipsPerPixelY) {
     std::vector<PlacedControl> placed;
-    for (const ControlSpec& c : kControls) {
+    for (const DialogControl& c : kControls) {
         int left = c.left, top = c.top;
         if (c.frame >= 0) {
-            const ControlSpec& f = frameOf(c.frame);
+            const DialogControl& f = frameOf(c.frame);
             left += f.left;
             top += f.top;
         }
@@ -68,7 +68,7 @@ std::vector<PlacedControl> layoutAlarmDialog(double twipsPerPixelX, double twips
         placed.push_back({&c, r});
     }
     std::sort(placed.begin(), placed.end(),
-              [](const PlacedControl& a, const PlacedControl& b) { return a.spec->tabIndex < b.spec->tabIndex; });
+              [](const PlacedControl& a, const PlacedControl& b) { return a.control->tabIndex < b.control->tabIndex; });
     return placed;
 }
 

@@ -14,7 +14,7 @@ enum class ControlKind { label, autoSizedLabel, frame, checkBox, textBox, button
 // What a control stands for in the alarm table or among the commands.
 enum class Role { none, check, hour, minute, ok, cancel };
 
-struct ControlSpec {
+struct DialogControl {
     const char* name;     // Check1(0), Text1(0), Frame1(0), Label4, Command1, ...
     ControlKind kind;
     int frame;            // the Frame1 index that holds it; -1 for the dialog itself
@@ -29,10 +29,10 @@ inline constexpr int kDialogClientWidthTwips = 3270;
 inline constexpr int kDialogClientHeightTwips = 5070;
 
 // The 24 controls in the order of the layout table.
-const std::array<ControlSpec, 24>& alarmDialogControls();
+const std::array<DialogControl, 24>& alarmDialogControls();
 
 struct PlacedControl {
-    const ControlSpec* spec;
+    const DialogControl* control;
     RECT rect;  // pixels in the dialog's client area
 };
 
