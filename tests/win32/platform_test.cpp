@@ -23,6 +23,13 @@ struct PlatformFixture : ::testing::Test {
         hwnd = toHwnd(platform.FormHwnd());
         ASSERT_TRUE(::IsWindow(hwnd));
     }
+    void TearDown() override {
+        // The window's end asks the message loop to end; the next case's loop must not see it.
+        platform.UnloadForm();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
 
     // Handles the program's messages until `done` holds or the deadline passes.
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
