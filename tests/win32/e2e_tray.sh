@@ -15,9 +15,9 @@ tray_found() {
 wait_for "the tray window" 20 tray_found
 read -r tx ty th < <(xwininfo -id "$tray" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                                                 /^ *Height:/ {h=$2} END {print x, y, h}')
-# The first icon sits in the first cell below the tray window's caption. Successive presses
-# land a few pixels apart: two at one spot within the double-click time would be a double
-# click, whose second press (515) does nothing.
+# The first icon sits in the first cell below the tray window's caption. Successive presses of
+# a button land a few pixels apart: two at one spot within the double-click time would be a
+# double click, whose second press (515, or 518 for the right button) does nothing.
 ix=$((tx + 12)) iy=$((ty + th - 12))
 press_icon() {
   pointer "$1" "$iy"
@@ -40,7 +40,7 @@ menu_found() {
   [ -n "$menu" ]
 }
 menu_gone() { ! menu_found; }
-pointer "$ix" "$iy"
+pointer $((ix - 4)) "$iy"
 xdotool click 3
 wait_for "the pop-up menu" 10 menu_found
 read -r mx my < <(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -50,4 +50,19 @@ xdotool click 1
 wait_for "the menu closed" 10 menu_gone
 wait_for "the second hand on in the settings file" 10 ini_has "seh=-1"
 unmapped || fail "choosing from the menu showed the hidden clock"
-echo "PASS: the tray icon's left button toggles the clock, its right button opens the menu"
+
+# "exit", the menu's last item, removes the icon and ends the program, writing nothing.
+cp "$work/tarnwell.ini" "$work/before.ini"
+pointer $((ix + 4)) "$iy"
+xdotool click 3
+wait_for "the pop-up menu again" 10 menu_found
+read -r mx my mh < <(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                                /^ *Height:/ {h=$2} END {print x, y, h}')
+pointer $((mx + 40)) $((my + mh - 12))
+xdotool click 1
+program_ended() { ! kill -0 "$clock_pid" 2>/dev/null; }
+wait_for "the program ended by exit" 15 program_ended
+tray_gone() { ! tray_found; }
+wait_for "the icon gone from the tray" 10 tray_gone
+cmp -s "$work/before.ini" "$work/tarnwell.ini" || fail "exit wrote to the settings file"
+echo "PASS: the tray icon's left button toggles the clock; its right button opens the menu, whose exit ends it"

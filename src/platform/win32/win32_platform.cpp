@@ -24,6 +24,9 @@ constexpr int kPictureSize = 86;  // Picture1, in the window's top-left corner
 constexpr int kClipboardAttempts = 10;
 constexpr DWORD kClipboardPauseMs = 11;
 
+// Before a pop-up menu: input is taken as settled after this long without a message.
+constexpr DWORD kSettleQuietMs = 30, kSettleMaxMs = 300;
+
 tw::SYSTEMTIME fromWindows(const ::SYSTEMTIME& s) {
     tw::SYSTEMTIME t;
     t.wYear = s.wYear, t.wMonth = s.wMonth, t.wDayOfWeek = s.wDayOfWeek, t.wDay = s.wDay;
@@ -379,6 +382,20 @@ void Win32Platform::DoEvents() {
     }
 }
 
+void Win32Platform::settleInput() {
+    // The press that asked for the menu may still be moving the focus: the taskbar activates
+    // itself on a press on its icon, and under Wine that can reach the display after the
+    // menu's own activation and close the menu at once. So input and sent messages are handled
+    // until none has come for a moment (ticks do not count), and only then the menu's window
+    // takes the foreground.
+    const DWORD start = ::GetTickCount();
+    do {
+        DoEvents();
+    } while (::MsgWaitForMultipleObjects(0, nullptr, FALSE, kSettleQuietMs, QS_ALLINPUT & ~(QS_TIMER | QS_PAINT)) !=
+                 WAIT_TIMEOUT &&
+             ::GetTickCount() - start < kSettleMaxMs);
+}
+
 tw::Surface Win32Platform::LoadResPicture(int id) {
     tw::Surface picture;
     const HRSRC found = ::FindResourceW(instance_, MAKEINTRESOURCEW(id), RT_BITMAP);
@@ -404,6 +421,7 @@ std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
     const tw_win32::PopupMenu built = buildPopupMenu(menu);
     ::POINT at{};
     ::GetCursorPos(&at);
+    settleInput();
     // The menu closes on a click elsewhere only while its window is in the foreground; the
     // posted message lets it close on the next click after it returns (also from the tray).
     ::SetForegroundWindow(hwnd_);

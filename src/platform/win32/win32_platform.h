@@ -95,6 +95,7 @@ private:
     void onTaskbarCreated();
 
     void dispatch(MSG& msg);
+    void settleInput();
     void restartTimer(tw::TimerId id);
     Timer& timer(tw::TimerId id) { return timers_[id == tw::TimerId::Timer1 ? 0 : 1]; }
     RECT windowRect() const;
