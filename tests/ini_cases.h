@@ -322,11 +322,6 @@ inline void IniTest::checkWrites(const WriteCase* first, const WriteCase* last, 
 
 TEST_F(IniTest, LaysOutWrites) { checkWrites(std::begin(kLayoutCases), std::end(kLayoutCases), "w"); }
 
-TEST_F(IniTest, KeepsLineBreaksAndBadNamesOut) {
-    if (!ini.ownEngine) GTEST_SKIP() << "the engine's own behaviour";
-    checkWrites(std::begin(kUnsafeCases), std::end(kUnsafeCases), "u");
-}
-
 TEST_F(IniTest, WriteIntoMissingFolderFails) {
     const std::string path = file("missing/tarnwell.ini");
     EXPECT_FALSE(ini.write("wx", "wx", "50", path));

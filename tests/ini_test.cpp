@@ -7,6 +7,11 @@
 
 namespace tw_test {
 const IniBinding kIniBinding{&tw::ini::getInt, &tw::ini::writeString, true};
+
+// Beyond the Windows functions, which write such values raw: no value injects lines.
+TEST_F(IniTest, KeepsLineBreaksAndBadNamesOut) {
+    checkWrites(std::begin(kUnsafeCases), std::end(kUnsafeCases), "u");
+}
 }  // namespace tw_test
 
 #ifndef _WIN32
