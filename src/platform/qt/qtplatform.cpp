@@ -10,12 +10,16 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/bmp.h"
 #include "platform/ini.h"
@@ -25,9 +29,6 @@
 namespace tw::qt {
 
 namespace {
-
-// Timer1 asks for 1 ms; like Windows, deliver about 64 ticks a second at most.
-constexpr int kTimer1MinimumMs = 15;
 
 SYSTEMTIME localTimeNow() {
     timespec ts{};
@@ -48,61 +49,39 @@ SYSTEMTIME localTimeNow() {
 
 }  // namespace
 
-// ---- FormTimer ----
-
-FormTimer::FormTimer(int minimumMs, Qt::TimerType type, std::function<void()> onTick)
-    : minimumMs_(minimumMs), onTick_(std::move(onTick)) {
-    timer_.setTimerType(type);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
-}
-
-// Setting the Interval starts the count anew, as it does on the form runtime.
-void FormTimer::setInterval(int32_t ms) {
-    interval_ = ms;
-    restart();
-}
-
-void FormTimer::setEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    restart();  // enabling starts a full new interval
-}
-
-void FormTimer::restart() {
-    if (enabled_ && interval_ > 0)
-        timer_.start(std::max<int>(interval_, minimumMs_));
-    else
-        timer_.stop();
-}
-
-void FormTimer::fire() {
-    // Qt never delivers a timer inside its own handler; the tick must go on inside the boxes,
-    // menus and drags that its handler opens, so the timer is armed anew before the handler runs.
-    restart();
-    onTick_();
-}
-
 // ---- QtPlatform ----
 
-QtPlatform::QtPlatform()
+QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
     : x11_(X11::fromQt()),
       form_(std::make_unique<ClockWindow>()),
-      timer1_(kTimer1MinimumMs, Qt::PreciseTimer,
-              [this] {
-                  if (events_) events_->Timer1_Timer();
-              }),
       timer2_(1, Qt::PreciseTimer, [this] {
+          // Counts the quick timer down and may open its box: nothing the clock's tick reads.
           if (events_) events_->Timer2_Timer();
       }) {
     form_->winId();  // the X window exists from here on, unmapped
-    if (x11_) pointerQuery_.emplace();
+    if (x11_) pointerQuery_ = std::move(pointerQuery);
+    timer1_ = std::make_unique<ClockTicks>(
+        [this] {
+            if (!events_) return;
+            events_->Timer1_Timer();
+            if (!startupDone_) {
+                // The first face is up. The pixmap cache holds the copies of the window icon
+                // that went to the X server, and would wake the program half a minute later to
+                // age them; what decoding the artwork and starting Qt left free in the heap
+                // goes back to the system.
+                startupDone_ = true;
+                QPixmapCache::clear();
+#ifdef __GLIBC__
+                malloc_trim(0);
+#endif
+            }
+        },
+        pointerQuery_.get(), x11_ ? x11_->connection() : nullptr);
     if (x11_) x11_->dropTakeFocus(static_cast<xcb_window_t>(form_->winId()));
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
-        if (events_) events_->Picture1_MouseDown(button, shift, x, y);
+        deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, x, y); });
     };
-    form_->onClosedBySystem = [this] {
-        if (events_) events_->Form_ClosedBySystem();
-    };
+    form_->onClosedBySystem = [this] { deliver([](FormEvents& e) { e.Form_ClosedBySystem(); }); };
 }
 
 QtPlatform::~QtPlatform() = default;
@@ -120,9 +99,13 @@ int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* 
     return ini::writeString(section, key, value, path) ? 1 : 0;
 }
 
-Pointer QtPlatform::pointer() {
+void QtPlatform::setSecondsMatter(std::function<bool()> secondsMatter) {
+    timer1_->setSecondsMatter(std::move(secondsMatter));
+}
+
+Pointer QtPlatform::pointer(bool sample) {
     if (pointerQuery_)
-        if (const auto p = pointerQuery_->query()) return *p;
+        if (const auto p = sample ? pointerQuery_->sample() : pointerQuery_->query()) return *p;
     // Not on X11: Qt's own view of the pointer and the keyboard.
     Pointer p;
     const QPoint at = QCursor::pos();
@@ -134,7 +117,7 @@ Pointer QtPlatform::pointer() {
 }
 
 int32_t QtPlatform::GetCursorPos(POINT& pt) {
-    const Pointer p = pointer();
+    const Pointer p = pointer(true);  // the tick's sample
     pt.x = p.x;
     pt.y = p.y;
     pendingMask_ = p.mask;
@@ -158,11 +141,17 @@ int32_t QtPlatform::BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_
 }
 
 void QtPlatform::SetTimerInterval(TimerId id, int32_t ms) {
-    (id == TimerId::Timer1 ? timer1_ : timer2_).setInterval(ms);
+    if (id == TimerId::Timer1)
+        timer1_->setInterval(ms);
+    else
+        timer2_.setInterval(ms);
 }
 
 void QtPlatform::SetTimerEnabled(TimerId id, bool enabled) {
-    (id == TimerId::Timer1 ? timer1_ : timer2_).setEnabled(enabled);
+    if (id == TimerId::Timer1)
+        timer1_->setEnabled(enabled);
+    else
+        timer2_.setEnabled(enabled);
 }
 
 void QtPlatform::End() {
@@ -223,22 +212,23 @@ void QtPlatform::ClipboardSetText(const std::string& text, int /*format*/) {
 
 // ---- the alarm dialog's view ----
 
+// The core loads the dialog with its fields at the first alarm check, which reads them; its
+// widgets wait until it is shown, and the fields stay the core's meanwhile.
 void QtPlatform::DialogLoad(AlarmFields& fields) {
-    if (dialog_) DialogUnload();
-    dialog_ = new AlarmDialogView(fields);
-    dialog_->onOk = [this] {
-        if (events_) events_->Command1_Click();
-    };
-    dialog_->onCancel = [this] {
-        if (events_) events_->Command2_Click();
-    };
-    dialog_->onCloseBox = [this] {
-        if (events_) events_->F3_CloseBox();
-    };
+    if (dialogFields_ || dialog_) DialogUnload();
+    dialogFields_ = &fields;
+}
+
+void QtPlatform::buildDialog() {
+    dialog_ = new AlarmDialogView(*dialogFields_);
+    dialog_->onOk = [this] { deliver([](FormEvents& e) { e.Command1_Click(); }); };
+    dialog_->onCancel = [this] { deliver([](FormEvents& e) { e.Command2_Click(); }); };
+    dialog_->onCloseBox = [this] { deliver([](FormEvents& e) { e.F3_CloseBox(); }); };
     dialog_->winId();
 }
 
 void QtPlatform::DialogShow() {
+    if (!dialog_ && dialogFields_) buildDialog();
     if (!dialog_) return;
     if (!dialog_->isVisible()) {
         // No taskbar button; the window manager drops the state when the dialog is hidden.
@@ -256,10 +246,11 @@ void QtPlatform::DialogHide() {
 }
 
 void QtPlatform::DialogFieldsChanged() {
-    if (dialog_) dialog_->reload();
+    if (dialog_) dialog_->reload();  // unbuilt, it reads the fields when it is built
 }
 
 void QtPlatform::DialogUnload() {
+    dialogFields_ = nullptr;
     if (!dialog_) return;
     dialog_->unbind();
     dialog_->hide();

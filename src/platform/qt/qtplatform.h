@@ -1,7 +1,8 @@
 // The Linux desktop backend: the seam filled in on Qt 6 Widgets on X11. Form1 is a frameless
-// shaped window, the timers are QTimers, the tray icon a QSystemTrayIcon, menus, message boxes,
-// the clipboard and the alarm dialog are Qt widgets; the pointer and Ctrl come from one xcb
-// query. Every nested wait (menu, box, drag, yield) runs Qt's event loop, so ticks go on.
+// shaped window, the tray icon a QSystemTrayIcon, menus, message boxes, the clipboard and the
+// alarm dialog are Qt widgets; the pointer and Ctrl come from one xcb query. Timer2 is a QTimer;
+// Timer1 ticks when the pointer, Ctrl or the shown second or minute changes (ticks.h). Every
+// nested wait (menu, box, drag, yield) runs Qt's event loop, so ticks go on.
 #pragma once
 
 #include <QIcon>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "platform/qt/ticks.h"
 #include "platform/qt/x11.h"
 
 class QSystemTrayIcon;
@@ -24,31 +26,17 @@ namespace tw::qt {
 class ClockWindow;
 class AlarmDialogView;
 
-// One form timer: Interval and Enabled as the form runtime has them.
-class FormTimer {
-public:
-    FormTimer(int minimumMs, Qt::TimerType type, std::function<void()> onTick);
-    void setInterval(int32_t ms);
-    void setEnabled(bool enabled);
-
-private:
-    void restart();
-    void fire();
-
-    QTimer timer_;
-    int minimumMs_;
-    int32_t interval_ = 0;
-    bool enabled_ = false;
-    std::function<void()> onTick_;
-};
-
 class QtPlatform final : public Platform {
 public:
-    QtPlatform();
+    // pointerQuery: a connection of its own to the display Qt uses, when Qt runs on X11.
+    explicit QtPlatform(std::unique_ptr<PointerQuery> pointerQuery);
     ~QtPlatform() override;
 
     void attach(FormEvents* events) override { events_ = events; }
     FormEvents* events() const { return events_; }
+
+    // Whether the face shows the second hand: Timer1 then wakes every second, else every minute.
+    void setSecondsMatter(std::function<bool()> secondsMatter);
 
     // ---- the twelve Windows calls ----
     void GetLocalTime(SYSTEMTIME& st) override;
@@ -109,14 +97,26 @@ private:
     void showForm();
     // The drag's nested loop: the window follows the pointer until the left button is up.
     void moveWithPointer();
-    // The pointer, the modifier mask and the buttons, from xcb or from Qt.
-    Pointer pointer();
+    // The pointer, the modifier mask and the buttons, from xcb or from Qt (sample: the tick's).
+    Pointer pointer(bool sample = false);
+    // Hands an event of the program's windows to the core; what it changed may matter to the
+    // next tick.
+    template <typename Event>
+    void deliver(Event&& event) {
+        if (!events_) return;
+        event(*events_);
+        if (timer1_) timer1_->changed();
+    }
+    // Builds the alarm dialog's widgets on the fields it was loaded with.
+    void buildDialog();
 
     std::optional<X11> x11_;
-    std::optional<PointerQuery> pointerQuery_;  // on X11 only
+    std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
     FormEvents* events_ = nullptr;
     std::unique_ptr<ClockWindow> form_;
-    FormTimer timer1_, timer2_;
+    std::unique_ptr<ClockTicks> timer1_;
+    bool startupDone_ = false;  // the first tick has drawn the first face
+    FormTimer timer2_;
 
     // GetCursorPos's modifier mask, for the GetAsyncKeyState that follows it in the same tick.
     std::optional<uint16_t> pendingMask_;
@@ -137,6 +137,9 @@ private:
     };
     std::optional<Tray> tray_;
 
+    // The alarm dialog: loaded with its fields at the first alarm check, its widgets built
+    // when it is first shown.
+    AlarmFields* dialogFields_ = nullptr;
     QPointer<AlarmDialogView> dialog_;
 };
 

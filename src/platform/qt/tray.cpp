@@ -58,7 +58,8 @@ int32_t QtPlatform::Shell_NotifyIconA(uint32_t message, const NotifyIconData& ni
                 t.icon.get(), &QSystemTrayIcon::activated, t.icon.get(),
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     const uint32_t m = mouseMessage(reason);
-                    if (m != 0 && events_) events_->Form_MouseMove(0, 0, static_cast<float>(m), 0);
+                    if (m == 0) return;
+                    deliver([m](FormEvents& e) { e.Form_MouseMove(0, 0, static_cast<float>(m), 0); });
                 },
                 Qt::QueuedConnection);  // once the icon's own press handling is done
         t.icon->show();
