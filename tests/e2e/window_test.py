@@ -7,6 +7,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -180,6 +181,33 @@ def face_on_the_screen(session, binary):
         clock.stop()
 
 
+@session_case()
+def face_after_expose(session, binary):
+    # The second hand has moved on since the window was first painted; a window mapped over the
+    # whole screen and gone again (xrefresh) exposes the clock, which shows its current face
+    # again, not one from before.
+    wx, wy = 200, 200
+    clock = Clock(session, binary, ini=ini_at(wx, wy) + "[seh]\nseh=-1\n")
+    session.move_pointer(700, 600)
+    first = wait_for(lambda: clock.visible() and face_region(session, wx, wy), "the face")
+    wait_for(lambda: face_region(session, wx, wy) != first, "the second hand to move on", timeout=5)
+
+    def current_after_expose():
+        # Within one second of the clock the face stays as it is: the face before the expose
+        # is the one to come back.
+        start = time.time()
+        if start % 1 > 0.3:
+            return False  # until early in a second
+        second = int(start)
+        before = face_region(session, wx, wy)
+        session.run(["xrefresh"])
+        while int(time.time()) == second:
+            if face_region(session, wx, wy) == before:
+                return True
+        return False  # the second ended first: once more in the next
+
+    wait_for(current_after_expose, "the current face after an expose", timeout=8, interval=0.01)
+
 if __name__ == "__main__":
     main([
         ("placement_from_settings", placement_from_settings),
@@ -189,4 +217,5 @@ if __name__ == "__main__":
         ("hide_zone_edges", hide_zone_edges),
         ("ctrl_keeps_it_visible", ctrl_keeps_it_visible),
         ("face_on_the_screen", face_on_the_screen),
+        ("face_after_expose", face_after_expose),
     ])

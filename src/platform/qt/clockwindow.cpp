@@ -5,6 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+
 namespace tw::qt {
 
 namespace {
@@ -44,16 +49,47 @@ ClockWindow::ClockWindow()
     image_.fill(Qt::black);  // until the first tick draws the face
 }
 
-void ClockWindow::setFace(const QImage& face) {
-    QPainter p(&image_);
-    p.drawImage(0, 0, face);
-    // The region reaches one column and one row past the face: repeat its edge pixels there
-    // so that the disc looks whole.
-    p.drawImage(QPoint(kFace, 0), face, QRect(kFace - 1, 0, 1, kFace));
-    p.drawImage(QPoint(0, kFace), face, QRect(0, kFace - 1, kFace, 1));
-    p.drawImage(QPoint(kFace, kFace), face, QRect(kFace - 1, kFace - 1, 1, 1));
-    p.end();
-    if (isVisible()) repaint();
+QRect ClockWindow::setFace(const Surface& face) {
+    if (face.width != kFace || face.height != kFace) {
+        // Not the face's size: drawn as it comes, the edge pixels repeated where they fall.
+        QImage f(face.width, face.height, QImage::Format_RGB32);
+        for (int y = 0; y < face.height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(f.scanLine(y));
+            for (int x = 0; x < face.width; ++x) line[x] = 0xFF000000u | face.at(x, y);
+        }
+        QPainter p(&image_);
+        p.drawImage(0, 0, f);
+        p.drawImage(QPoint(kFace, 0), f, QRect(kFace - 1, 0, 1, kFace));
+        p.drawImage(QPoint(0, kFace), f, QRect(0, kFace - 1, kFace, 1));
+        p.drawImage(QPoint(kFace, kFace), f, QRect(kFace - 1, kFace - 1, 1, 1));
+        return image_.rect();
+    }
+    // The region reaches one column and one row past the face: its edge pixels are repeated
+    // there so that the disc looks whole. Rows that come out as they were are left alone.
+    int top = kWindow, bottom = 0;
+    QRgb row[kFace + 1];
+    for (int y = 0; y <= kFace; ++y) {
+        const uint32_t* from = face.pixels.data() + static_cast<size_t>(std::min(y, kFace - 1)) * kFace;
+        for (int x = 0; x < kFace; ++x) row[x] = 0xFF000000u | from[x];
+        row[kFace] = row[kFace - 1];
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        if (std::memcmp(line, row, sizeof row) == 0) continue;
+        std::memcpy(line, row, sizeof row);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    return top < bottom ? QRect(0, top, kWindow, bottom - top) : QRect();
+}
+
+bool ClockWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* /*result*/) {
+    // Seen before Qt handles the expose: marked dirty now, the window is painted from image_
+    // rather than refreshed from Qt's older copy.
+    if (qtBehind_ && eventType == "xcb_generic_event_t" &&
+        (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_EXPOSE) {
+        qtBehind_ = false;
+        update();
+    }
+    return false;
 }
 
 void ClockWindow::paintEvent(QPaintEvent* e) {

@@ -7,14 +7,22 @@
 
 #include <functional>
 
+#include "platform/surface.h"
+
 namespace tw::qt {
 
 class ClockWindow final : public QWidget {
 public:
     ClockWindow();
 
-    // The finished face (86 x 86): shown at once and on every later expose.
-    void setFace(const QImage& face);
+    // The finished face (86 x 86), shown on every later expose: returns the band of whole rows
+    // of the window that changed (empty when none did). The caller puts it on the screen.
+    QRect setFace(const Surface& face);
+    // The window's pixels as they are to be shown: 88 x 88, RGB32.
+    const QImage& image() const { return image_; }
+    // The caller put pixels of image() on the screen itself, past Qt's painting: Qt's copy of
+    // the window is older than the screen, and the next expose is painted from image() anew.
+    void shownDirectly() { qtBehind_ = true; }
 
     // A press on the face: Button 1 left, 2 right, 4 middle; Shift 1, Ctrl 2, Alt 4.
     std::function<void(int16_t button, int16_t shift, float x, float y)> onFaceDown;
@@ -33,12 +41,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void faceDown(QMouseEvent* e);
 
     QImage image_;  // 88 x 88: the face, its edge pixels repeated into the margin
     bool unloading_ = false;
+    bool qtBehind_ = false;  // Qt's copy of the window is older than image_
 };
 
 }  // namespace tw::qt

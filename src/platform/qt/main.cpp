@@ -110,6 +110,9 @@ void leaveOutUnusedServices(xcb_connection_t* display, int screen) {
     // No input method: the clock takes text only in the alarm dialog's hour and minute fields,
     // and Qt's default one is a plugin loaded at startup.
     if (qEnvironmentVariableIsEmpty("QT_IM_MODULE")) qputenv("QT_IM_MODULE", "none");
+    // Qt's own event loop rather than GLib's: the clock has no GLib sources to serve, and each
+    // wake costs less.
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
     // No session bus to be found: D-Bus would otherwise start a helper to look for one on the
     // X display, and a new bus with it, only for the tray icon and accessibility to find no one
     // there. The tray icon docks in the X tray, as it does wherever no bus answers.

@@ -77,7 +77,11 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
             }
         },
         pointerQuery_.get(), x11_ ? x11_->connection() : nullptr);
-    if (x11_) x11_->dropTakeFocus(static_cast<xcb_window_t>(form_->winId()));
+    if (x11_) {
+        const auto w = static_cast<xcb_window_t>(form_->winId());
+        x11_->dropTakeFocus(w);
+        if (const auto depth = x11_->pixelDepth(w)) facePut_ = FacePut{*depth, x11_->createGc(w)};
+    }
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
         deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, x, y); });
     };

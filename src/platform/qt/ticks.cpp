@@ -144,6 +144,7 @@ void ClockTicks::setEnabled(bool enabled) {
 void ClockTicks::changed() {
     if (poll_ || !running()) return;
     armBoundary();  // the second hand may have been turned on or off
+    input_->touched();
     inputArrived();
 }
 
@@ -170,15 +171,17 @@ void ClockTicks::fire() {
 
 void ClockTicks::armBoundary() {
     if (poll_ || !running()) return;
+    const bool seconds = secondsMatter_ && secondsMatter_();
+    const int period = seconds ? 1 : 60;
+    if (period == armedPeriod_) return;  // armed already
+    armedPeriod_ = period;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const bool seconds = secondsMatter_ && secondsMatter_();
     const time_t next = seconds ? now.tv_sec + 1 : nextMinute(now.tv_sec);
-    if (next == armedFor_) return;
-    armedFor_ = next;
     if (boundaryFd_ >= 0) {
         itimerspec at{};
-        at.it_value.tv_sec = next;  // on the second itself: the tick reads the new second
+        at.it_value.tv_sec = next;      // on the second itself: the tick reads the new second
+        at.it_interval.tv_sec = period;  // and on every boundary after it, until the clock is set
         if (timerfd_settime(boundaryFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &at, nullptr) == 0) return;
         // A kernel without the cancel on setting: the plain timer from now on. (This may run in
         // the notifier's own handler.)
@@ -187,12 +190,13 @@ void ClockTicks::armBoundary() {
         close(boundaryFd_);
         boundaryFd_ = -1;
     }
+    plainBoundary_ = next;
     const int64_t ns = (static_cast<int64_t>(next) - now.tv_sec) * 1000000000 - now.tv_nsec;
     boundaryTimer_.start(static_cast<int>(ns / 1000000) + 1);
 }
 
 void ClockTicks::disarmBoundary() {
-    armedFor_ = 0;
+    armedPeriod_ = 0;
     if (boundaryFd_ >= 0) {
         const itimerspec off{};
         timerfd_settime(boundaryFd_, 0, &off, nullptr);
@@ -202,22 +206,27 @@ void ClockTicks::disarmBoundary() {
 
 void ClockTicks::boundaryReached() {
     if (boundaryFd_ >= 0) {
-        // The expiry count, or ECANCELED when the clock was set: a tick either way, and the
-        // boundary chosen anew from the clock as it stands.
+        // The expiry count; ECANCELED when the clock was set: the boundaries are chosen anew
+        // from the clock as it stands, and the tick comes at once.
         uint64_t expiries = 0;
-        if (read(boundaryFd_, &expiries, sizeof expiries) < 0 && errno == EAGAIN) return;
+        if (read(boundaryFd_, &expiries, sizeof expiries) < 0) {
+            if (errno != ECANCELED) return;
+            armedPeriod_ = 0;
+        }
     } else {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        if (armedFor_ != 0 && now.tv_sec < armedFor_ && armedFor_ - now.tv_sec <= 60) {
-            armedFor_ = 0;  // woke early
-            armBoundary();
+        armedPeriod_ = 0;  // a single wake: the next one is armed below
+        if (now.tv_sec < plainBoundary_ && plainBoundary_ - now.tv_sec <= 60) {
+            armBoundary();  // woke early
             return;
         }
     }
-    armedFor_ = 0;
     armBoundary();
-    tickWithin(0);
+    // The tick at once, in this handler: a tick that was pending is served by it as well. (The
+    // notifier is delivered again inside the loops that the tick opens.)
+    pending_.stop();
+    fire();
 }
 
 bool ClockTicks::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {
@@ -226,13 +235,18 @@ bool ClockTicks::nativeEventFilter(const QByteArray& eventType, void* message, q
     switch (e->response_type & 0x7f) {
         case XCB_MOTION_NOTIFY:
         case XCB_ENTER_NOTIFY:
-        case XCB_LEAVE_NOTIFY: inputArrived(); break;
+        case XCB_LEAVE_NOTIFY:
+            input_->touched();
+            inputArrived();
+            break;
         case XCB_GE_GENERIC: {
             const auto* ge = static_cast<const xcb_ge_generic_event_t*>(message);
             if (qtInputOpcode_ != 0 && ge->extension == qtInputOpcode_ &&
                 (ge->event_type == XCB_INPUT_MOTION || ge->event_type == XCB_INPUT_ENTER ||
-                 ge->event_type == XCB_INPUT_LEAVE))
+                 ge->event_type == XCB_INPUT_LEAVE)) {
+                input_->touched();
                 inputArrived();
+            }
             break;
         }
         default: break;

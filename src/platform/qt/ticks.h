@@ -102,7 +102,8 @@ private:
     int boundaryFd_ = -1;
     std::unique_ptr<QSocketNotifier> boundaryNotifier_;
     QTimer boundaryTimer_;
-    time_t armedFor_ = 0;  // the boundary armed, seconds of the real-time clock; 0: none
+    int armedPeriod_ = 0;       // seconds between the boundaries armed: 1 or 60; 0: none
+    time_t plainBoundary_ = 0;  // the plain timer's boundary, seconds of the real-time clock
 
     std::unique_ptr<FormTimer> poll_;  // without input events
 };

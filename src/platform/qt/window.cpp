@@ -201,12 +201,20 @@ void QtPlatform::moveWithPointer() {
 
 void QtPlatform::RefreshPicture1(const Surface& image) {
     if (!form_ || image.width <= 0 || image.height <= 0) return;
-    QImage face(image.width, image.height, QImage::Format_RGB32);
-    for (int y = 0; y < image.height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(face.scanLine(y));
-        for (int x = 0; x < image.width; ++x) line[x] = 0xFF000000u | image.at(x, y);
+    const QRect band = form_->setFace(image);
+    if (band.isEmpty() || !form_->isVisible()) return;
+    if (facePut_) {
+        // The rows that changed go to the window as they lie in memory, in one request on Qt's
+        // connection, after whatever Qt has drawn there; exposes are Qt's to paint.
+        const QImage& shown = form_->image();
+        x11_->putRows(static_cast<xcb_window_t>(form_->winId()), facePut_->gc, facePut_->depth,
+                      static_cast<int16_t>(band.top()), static_cast<uint16_t>(shown.width()),
+                      static_cast<uint16_t>(band.height()), shown.constScanLine(band.top()));
+        x11_->flush();
+        form_->shownDirectly();
+        return;
     }
-    form_->setFace(face);
+    form_->repaint(band);
 }
 
 void QtPlatform::UnloadForm() {

@@ -10,8 +10,10 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace tw::qt {
@@ -103,7 +105,19 @@ PointerQuery::~PointerQuery() { xcb_disconnect(c_); }
 
 std::optional<Pointer> PointerQuery::query() { return ask(false); }
 
-std::optional<Pointer> PointerQuery::sample() { return ask(true); }
+std::optional<Pointer> PointerQuery::sample() {
+    constexpr int64_t kTrustMs = 60000;  // a pointer warped with no event seen is found within a minute
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (inputOpcode_ != 0) takeEvents(false);  // what xcb holds already
+    if (!news_ && sampled_ && nowMs - sampledAtMs_ < kTrustMs) return sampled_;
+    news_ = false;
+    sampled_ = ask(true);
+    sampledAtMs_ = nowMs;
+    if (!sampled_) news_ = true;
+    return sampled_;
+}
 
 std::optional<Pointer> PointerQuery::ask(bool sample) {
     if (root_ == XCB_NONE || xcb_connection_has_error(c_) != 0) return std::nullopt;
@@ -161,7 +175,9 @@ void PointerQuery::takeEvents(bool readSocket) {
         input = true;
         readSocket = false;
     }
-    if (input && onInput) onInput();
+    if (!input) return;
+    news_ = true;
+    if (onInput) onInput();
 }
 
 bool PointerQuery::isNews(const xcb_generic_event_t* e) {
@@ -278,6 +294,41 @@ std::optional<std::pair<int32_t, int32_t>> X11::rootPosition(xcb_window_t w) con
     auto r = reply(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr));
     if (!r) return std::nullopt;
     return std::pair<int32_t, int32_t>{r->dst_x, r->dst_y};
+}
+
+std::optional<uint8_t> X11::pixelDepth(xcb_window_t w) const {
+    if constexpr (std::endian::native != std::endian::little) return std::nullopt;
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return std::nullopt;
+    auto attributes = reply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr));
+    if (!attributes) return std::nullopt;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen))
+        for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem > 0; xcb_depth_next(&depth))
+            for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem > 0; xcb_visualtype_next(&visual)) {
+                const xcb_visualtype_t* v = visual.data;
+                if (v->visual_id != attributes->visual) continue;
+                const uint8_t d = depth.data->depth;
+                if (v->_class != XCB_VISUAL_CLASS_TRUE_COLOR || v->red_mask != 0xff0000 || v->green_mask != 0xff00 ||
+                    v->blue_mask != 0xff || (d != 24 && d != 32))
+                    return std::nullopt;
+                for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f))
+                    if (f.data->depth == d) return f.data->bits_per_pixel == 32 ? std::optional<uint8_t>(d) : std::nullopt;
+                return std::nullopt;
+            }
+    return std::nullopt;
+}
+
+xcb_gcontext_t X11::createGc(xcb_window_t w) const {
+    const xcb_gcontext_t gc = xcb_generate_id(c_);
+    const uint32_t noExposures = 0;
+    xcb_create_gc(c_, gc, w, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    return gc;
+}
+
+void X11::putRows(xcb_window_t w, xcb_gcontext_t gc, uint8_t depth, int16_t top, uint16_t width, uint16_t rows,
+                  const uint8_t* pixels) const {
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, gc, width, rows, 0, top, 0, depth,
+                  static_cast<uint32_t>(width) * rows * 4, pixels);
 }
 
 void X11::ungrabPointer() const { xcb_ungrab_pointer(c_, XCB_CURRENT_TIME); }

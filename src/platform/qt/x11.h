@@ -33,8 +33,14 @@ public:
 
     // One round trip; nullopt when the connection failed.
     std::optional<Pointer> query();
-    // The same for the tick: the input events that came before it are taken as seen.
+    // The same for the tick: the input events that came before it are taken as seen. While no
+    // input event has come since the last sample (and for a minute at most), the pointer and the
+    // modifiers are as that sample found them: its answer is given again without a round trip,
+    // so that a boundary tick of an idle clock wakes nothing but itself.
     std::optional<Pointer> sample();
+    // Input that this connection does not see (on Qt's connection, or an event the core
+    // handled): the next sample asks the server.
+    void touched() { news_ = true; }
 
     // Selects the input events on the root window; false when the server has no XInput 2.
     bool watchInput();
@@ -60,6 +66,9 @@ private:
     xcb_window_t root_ = XCB_NONE;
     uint8_t inputOpcode_ = 0;           // XInput's major opcode; 0 while not watching
     uint32_t sampledAt_ = 0;            // sequence number of the tick's last query
+    std::optional<Pointer> sampled_;    // its answer
+    int64_t sampledAtMs_ = 0;           // when it was asked, on the monotonic clock
+    bool news_ = true;                  // input events came after it
     std::vector<uint8_t> controlKeys_;  // the keycodes of the Control modifier
     bool controlKeysStale_ = false;     // the keyboard was mapped anew since they were read
 };
@@ -85,6 +94,15 @@ public:
 
     // The window's top-left corner in root coordinates, as the server has it now.
     std::optional<std::pair<int32_t, int32_t>> rootPosition(xcb_window_t w) const;
+
+    // The window's depth when it takes 32-bit 0x..RRGGBB pixels as they lie in memory (a true
+    // colour visual of 8 bits a channel, 32 bits a pixel, in this machine's byte order).
+    std::optional<uint8_t> pixelDepth(xcb_window_t w) const;
+    // A graphics context for drawing into the window.
+    xcb_gcontext_t createGc(xcb_window_t w) const;
+    // Puts rows of 32-bit pixels into the window at (0, top), `width` pixels each.
+    void putRows(xcb_window_t w, xcb_gcontext_t gc, uint8_t depth, int16_t top, uint16_t width, uint16_t rows,
+                 const uint8_t* pixels) const;
 
     // Ends any active pointer grab of this client, the implicit grab of a button press included.
     void ungrabPointer() const;
