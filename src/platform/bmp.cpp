@@ -2,10 +2,6 @@
 // read either from a BMP file or from the bare BITMAPINFOHEADER form of a resource.
 #include "platform/bmp.h"
 
-#include <string>
-
-#include "resources/resources.h"
-
 namespace tw {
 
 namespace {
@@ -83,14 +79,6 @@ bool decodeBmp(const uint8_t* data, size_t size, Surface& out) {
     out.height = height;
     out.pixels = std::move(pixels);
     return true;
-}
-
-Surface loadBitmapResource(int id) {
-    const res::Blob blob = res::bitmap(id);
-    Surface picture;
-    if (blob.data == nullptr || !decodeBmp(blob.data, blob.size, picture)) return Surface{};
-    picture.name = "bitmap" + std::to_string(id);
-    return picture;
 }
 
 }  // namespace tw
