@@ -106,11 +106,13 @@ PointerQuery::~PointerQuery() { xcb_disconnect(c_); }
 std::optional<Pointer> PointerQuery::query() { return ask(false); }
 
 std::optional<Pointer> PointerQuery::sample() {
+    // Without the input events (the poll) nothing tells of a change: every sample asks.
+    if (inputOpcode_ == 0) return ask(true);
     constexpr int64_t kTrustMs = 60000;  // a pointer warped with no event seen is found within a minute
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    if (inputOpcode_ != 0) takeEvents(false);  // what xcb holds already
+    takeEvents(false);  // what xcb holds already
     if (!news_ && sampled_ && nowMs - sampledAtMs_ < kTrustMs) return sampled_;
     news_ = false;
     sampled_ = ask(true);
