@@ -119,19 +119,17 @@ void ClockTicks::setSecondsMatter(std::function<bool()> secondsMatter) {
 void ClockTicks::setInterval(int32_t ms) {
     if (poll_) return poll_->setInterval(ms);
     interval_ = ms;
-    if (!running()) {
-        pending_.stop();
-        disarmBoundary();
-        return;
-    }
-    armBoundary();
-    tickWithin(0);
+    restart();
 }
 
 void ClockTicks::setEnabled(bool enabled) {
     if (poll_) return poll_->setEnabled(enabled);
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    restart();
+}
+
+void ClockTicks::restart() {
     if (!running()) {
         pending_.stop();
         disarmBoundary();

@@ -75,6 +75,8 @@ public:
 
 private:
     bool running() const { return enabled_ && interval_ > 0; }
+    // Interval or Enabled changed: a tick at once while running, none and no wake while not.
+    void restart();
     int spacingMs() const;
     // A tick after at most `ms`, unless one is due sooner already.
     void tickWithin(int ms);
