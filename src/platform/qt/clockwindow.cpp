@@ -50,29 +50,19 @@ ClockWindow::ClockWindow()
 }
 
 QRect ClockWindow::setFace(const Surface& face) {
-    if (face.width != kFace || face.height != kFace) {
-        // Not the face's size: drawn as it comes, the edge pixels repeated where they fall.
-        QImage f(face.width, face.height, QImage::Format_RGB32);
-        for (int y = 0; y < face.height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(f.scanLine(y));
-            for (int x = 0; x < face.width; ++x) line[x] = 0xFF000000u | face.at(x, y);
-        }
-        QPainter p(&image_);
-        p.drawImage(0, 0, f);
-        p.drawImage(QPoint(kFace, 0), f, QRect(kFace - 1, 0, 1, kFace));
-        p.drawImage(QPoint(0, kFace), f, QRect(0, kFace - 1, kFace, 1));
-        p.drawImage(QPoint(kFace, kFace), f, QRect(kFace - 1, kFace - 1, 1, 1));
-        return image_.rect();
-    }
-    // The region reaches one column and one row past the face: its edge pixels are repeated
-    // there so that the disc looks whole. Rows that come out as they were are left alone.
+    // The face goes to the top-left corner, cut to the face's size. The region reaches one column
+    // and one row past the face: its edge pixels are repeated there so that the disc looks whole.
+    // Rows that come out as they were are left alone.
+    const int w = std::min(face.width, kFace), h = std::min(face.height, kFace);
+    const int rows = h == kFace ? kFace + 1 : h;
     int top = kWindow, bottom = 0;
     QRgb row[kFace + 1];
-    for (int y = 0; y <= kFace; ++y) {
-        const uint32_t* from = face.pixels.data() + static_cast<size_t>(std::min(y, kFace - 1)) * kFace;
-        for (int x = 0; x < kFace; ++x) row[x] = 0xFF000000u | from[x];
-        row[kFace] = row[kFace - 1];
+    for (int y = 0; y < rows; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        std::memcpy(row, line, sizeof row);
+        const uint32_t* from = face.pixels.data() + static_cast<size_t>(std::min(y, h - 1)) * face.width;
+        for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | from[x];
+        if (w == kFace) row[kFace] = row[kFace - 1];
         if (std::memcmp(line, row, sizeof row) == 0) continue;
         std::memcpy(line, row, sizeof row);
         top = std::min(top, y);
