@@ -10,7 +10,7 @@ endif()
 include(GoogleTest)
 
 add_executable(win32_test
-  ${CMAKE_CURRENT_LIST_DIR}/win32/notify_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32/tray_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/menu_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/handles_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/dialog_test.cpp

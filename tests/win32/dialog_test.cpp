@@ -1,7 +1,7 @@
 // The alarm dialog on Windows: its layout in pixels, its window, and its controls bound to the
 // alarm table (edits reach the fields as typed, the core's changes reach the controls, the
 // buttons and the close box reach the core).
-#include "platform/win32/alarm_dialog.h"
+#include "platform/win32/alarmdialog.h"
 
 #include <gtest/gtest.h>
 

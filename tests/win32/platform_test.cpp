@@ -1,7 +1,7 @@
 // The Windows backend's own work, on a real window under Wine: native messages become the
 // core's events, the form runtime's services (placement in twips, timers, resources, the
 // clipboard, the program's folder, text) and the calls handed straight to Windows.
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/platform.h"
 
 #include <gtest/gtest.h>
 

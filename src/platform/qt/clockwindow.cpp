@@ -1,5 +1,5 @@
 // The clock window widget.
-#include "platform/qt/clockwindow.h"
+#include "platform/qt/window.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "app/clock.h"
-#include "platform/qt/qtplatform.h"
+#include "platform/qt/platform.h"
 
 namespace {
 

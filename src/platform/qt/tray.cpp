@@ -4,9 +4,9 @@
 // XEmbed tray manager appears later or restarts.
 #include <QSystemTrayIcon>
 
-#include "platform/qt/clockwindow.h"
+#include "platform/qt/window.h"
 #include "platform/qt/icon.h"
-#include "platform/qt/qtplatform.h"
+#include "platform/qt/platform.h"
 
 namespace tw::qt {
 

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "platform/qt/clockwindow.h"
-#include "platform/qt/qtplatform.h"
+#include "platform/qt/window.h"
+#include "platform/qt/platform.h"
 
 namespace tw::qt {
 

@@ -2,7 +2,7 @@
 // event and runs the message loop until the program ends.
 #include "app/clock.h"
 #include "platform/win32/text.h"
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/platform.h"
 
 #include <commctrl.h>
 

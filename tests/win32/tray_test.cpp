@@ -1,6 +1,6 @@
 // The tray record translation: from the 89 bytes that the core fills to the shell's
 // NOTIFYICONDATAA of the first version's layout on 64-bit Windows.
-#include "platform/win32/notify.h"
+#include "platform/win32/tray.h"
 
 #include <gtest/gtest.h>
 

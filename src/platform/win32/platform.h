@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/win32/alarm_dialog.h"
+#include "platform/win32/alarmdialog.h"
 #include "platform/win32/handles.h"
-#include "platform/win32/notify.h"
+#include "platform/win32/tray.h"
 
 namespace tw_win32 {
 

@@ -1,5 +1,5 @@
 // The alarm dialog's window, its controls and their messages.
-#include "platform/win32/alarm_dialog.h"
+#include "platform/win32/alarmdialog.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The Linux desktop backend: the seam filled in on Qt 6 Widgets on X11. Form1 is a frameless
 // shaped window, the tray icon a QSystemTrayIcon, menus, message boxes, the clipboard and the
 // alarm dialog are Qt widgets; the pointer and Ctrl come from one xcb query. Timer2 is a QTimer;
-// Timer1 ticks when the pointer, Ctrl or the shown second or minute changes (ticks.h). Every
+// Timer1 ticks when the pointer, Ctrl or the shown second or minute changes (timers.h). Every
 // nested wait (menu, box, drag, yield) runs Qt's event loop, so ticks go on.
 #pragma once
 
@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "platform/platform.h"
-#include "platform/qt/ticks.h"
+#include "platform/qt/timers.h"
 #include "platform/qt/x11.h"
 
 class QSystemTrayIcon;

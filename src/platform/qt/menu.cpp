@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "platform/qt/qtplatform.h"
+#include "platform/qt/platform.h"
 
 namespace tw::qt {
 

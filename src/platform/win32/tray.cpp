@@ -1,5 +1,5 @@
 // Translating the core's tray record into the shell's.
-#include "platform/win32/notify.h"
+#include "platform/win32/tray.h"
 
 #include <algorithm>
 #include <cstring>

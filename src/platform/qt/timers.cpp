@@ -1,5 +1,5 @@
 // The form timers: Timer2's plain interval timer and Timer1's ticks on input and time boundaries.
-#include "platform/qt/ticks.h"
+#include "platform/qt/timers.h"
 
 #include <xcb/xinput.h>  // event layouts only
 

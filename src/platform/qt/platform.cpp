@@ -1,7 +1,7 @@
 // The desktop backend's services that are not Form1's window: time, the settings file, the
 // pointer and Ctrl, timers, message boxes, the clipboard, date formats, the program's folder,
 // yielding and the end of the program.
-#include "platform/qt/qtplatform.h"
+#include "platform/qt/platform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,7 +24,7 @@
 #include "platform/bmp.h"
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
-#include "platform/qt/clockwindow.h"
+#include "platform/qt/window.h"
 
 namespace tw::qt {
 

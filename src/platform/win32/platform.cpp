@@ -1,5 +1,5 @@
 // The Windows backend: the clock window, its messages, and the form runtime's services.
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/platform.h"
 
 #include <algorithm>
 #include <cstring>
