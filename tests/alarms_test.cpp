@@ -75,8 +75,8 @@ TEST_F(Alarms, TableLoadsTwelveKeysInOrderWithTheirDefaults) {
                                             "timer,ct1,0,", "timer,ct2,7,", "timer,ct3,12,", "timer,ct4,15,",
                                             "timer,cm1,0,", "timer,cm2,0,", "timer,cm3,0,",  "timer,cm4,0,"};
     EXPECT_EQ(reads, expected);
-    EXPECT_EQ(fields().hour, (std::array<std::string, 4>{"0", "7", "12", "15"}));
-    EXPECT_EQ(fields().minute, (std::array<std::string, 4>{"0", "0", "0", "0"}));
+    EXPECT_EQ(fields().hour, (std::array<std::string, kAlarmSlots>{"0", "7", "12", "15"}));
+    EXPECT_EQ(fields().minute, (std::array<std::string, kAlarmSlots>{"0", "0", "0", "0"}));
     EXPECT_FALSE(sim.dialogVisible) << "created hidden";
 }
 
@@ -93,8 +93,9 @@ TEST_F(Alarms, SecondSlotOfTheSameTimeWaitsForTheFirstBoxWithinTheMinute) {
 
     // Dismissed only in the next minute: the fresh sample no longer matches the second slot.
     sim.onMsgBox = [&](const sim::MsgBoxCall&) { sim.setTime(2026, 12, 21, 7, 6, 0); };
+    sim.setTime(2026, 12, 21, 7, 4, 0);  // a minute before, so that 7:05 is a new minute again
+    sim.tick();
     sim.setTime(2026, 12, 21, 7, 5, 0);
-    state().lastmm = 60;
     const size_t before = sim.msgBoxes.size();
     sim.tick();
     EXPECT_EQ(sim.msgBoxes.size() - before, 1u);
@@ -103,7 +104,7 @@ TEST_F(Alarms, SecondSlotOfTheSameTimeWaitsForTheFirstBoxWithinTheMinute) {
 TEST_F(Alarms, EditsInTheOpenDialogCountBeforeOk) {
     start();
     tickAt(6, 0);
-    form->menuClick("ta");
+    choose("ta");
     ASSERT_TRUE(sim.dialogVisible);
     fields().check[1] = 1;
     fields().hour[1] = "6";
@@ -120,7 +121,7 @@ TEST_F(Alarms, EditsInTheOpenDialogCountBeforeOk) {
 TEST_F(Alarms, OkSavesTextsExactlyAsTyped) {
     start();
     tickAt(1, 1);
-    form->ta_Click();
+    choose("ta");
     fields().hour[0] = "abc";
     fields().hour[1] = "07";
     fields().minute[2] = "";
@@ -137,10 +138,10 @@ TEST_F(Alarms, CancelRestoresTheLatestSnapshotInDecimalForm) {
     EXPECT_EQ(fields().hour[0], "7") << "loaded through the integer reading";
     fields().hour[0] = "07";
     fields().minute[0] = "6.5";
-    form->ta_Click();  // first opening
+    choose("ta");  // first opening
     fields().hour[0] = "9";
     fields().check[2] = 1;
-    form->ta_Click();  // second opening: a new snapshot of the fields as edited so far
+    choose("ta");  // second opening: a new snapshot of the fields as edited so far
     fields().hour[0] = "11";
     fields().check[2] = 0;
     fields().minute[1] = "abc";
@@ -159,7 +160,7 @@ TEST_F(Alarms, TextThatIsNoNumberSurvivesOpeningAndCancel) {
     tickAt(1, 1);
     fields().hour[3] = "abc";
     fields().minute[3] = "";
-    form->ta_Click();
+    choose("ta");
     fields().hour[3] = "5";
     form->Command2_Click();
     EXPECT_EQ(fields().hour[3], "abc");
@@ -170,7 +171,7 @@ TEST_F(Alarms, CancelGivesBackSevenForAnHourThatReadZeroSeven) {
     start();
     tickAt(1, 1);
     fields().hour[0] = "07";
-    form->ta_Click();
+    choose("ta");
     form->Command2_Click();
     EXPECT_EQ(fields().hour[0], "7");
 }
@@ -178,7 +179,7 @@ TEST_F(Alarms, CancelGivesBackSevenForAnHourThatReadZeroSeven) {
 TEST_F(Alarms, CloseBoxDropsTheEditsAndTheNextUseReloads) {
     start("[timer]\ncc1=1\nct1=7\ncm1=5\n");
     tickAt(1, 1);
-    form->ta_Click();
+    choose("ta");
     fields().hour[0] = "8";
     const std::string before = ini();
     form->F3_CloseBox();
@@ -187,7 +188,7 @@ TEST_F(Alarms, CloseBoxDropsTheEditsAndTheNextUseReloads) {
     EXPECT_EQ(ini(), before) << "nothing saved";
     EXPECT_EQ(tickAt(7, 5), Texts{"Get on 7:05 by Timer 1"}) << "the next check reloads the file";
     EXPECT_FALSE(sim.dialogVisible);
-    form->ta_Click();
+    choose("ta");
     EXPECT_EQ(fields().hour[0], "7");
     EXPECT_TRUE(sim.dialogVisible);
 }
@@ -195,7 +196,7 @@ TEST_F(Alarms, CloseBoxDropsTheEditsAndTheNextUseReloads) {
 TEST_F(Alarms, DialogClosedWhileABoxIsOpenComesBackForTheNextSlot) {
     start("[timer]\ncc1=1\nct1=7\ncm1=5\ncc2=1\nct2=7\ncm2=5\n");
     tickAt(1, 1);
-    form->ta_Click();
+    choose("ta");
     fields().minute[1] = "6";  // an unsaved edit that the close box drops
     sim.onMsgBox = [&](const sim::MsgBoxCall& b) {
         if (b.text == "Get on 7:05 by Timer 1") form->F3_CloseBox();

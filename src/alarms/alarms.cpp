@@ -9,9 +9,9 @@ namespace tw {
 AlarmFields& AlarmDialog::fields() {
     if (!fields_) {
         AlarmFields f;
-        for (size_t i = 0; i < 4; ++i) f.check[i] = static_cast<int16_t>(rini(p_, kSettingCc[i]));
-        for (size_t i = 0; i < 4; ++i) f.hour[i] = decimalText(rini(p_, kSettingCt[i]));
-        for (size_t i = 0; i < 4; ++i) f.minute[i] = decimalText(rini(p_, kSettingCm[i]));
+        for (size_t i = 0; i < kAlarmSlots; ++i) f.check[i] = static_cast<int16_t>(rini(p_, kSettingCc[i]));
+        for (size_t i = 0; i < kAlarmSlots; ++i) f.hour[i] = decimalText(rini(p_, kSettingCt[i]));
+        for (size_t i = 0; i < kAlarmSlots; ++i) f.minute[i] = decimalText(rini(p_, kSettingCm[i]));
         fields_ = std::move(f);
         p_.DialogLoad(*fields_);
     }
@@ -21,7 +21,7 @@ AlarmFields& AlarmDialog::fields() {
 void AlarmDialog::taa(SYSTEMTIME& st) {
     // Each field is fetched anew: a box's nested events may close F3, and the next use brings
     // it back from the settings file.
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < kAlarmSlots; ++i) {
         if (fields().check[i] != 1) continue;
         p_.GetLocalTime(st);
         const auto minute = textToNumber(fields().minute[i]);
@@ -45,24 +45,24 @@ std::string AlarmDialog::textOf(const SnapValue& v) {
 }
 
 void AlarmDialog::open() {
-    for (size_t i = 0; i < 4; ++i) snapcc_[i] = fields().check[i];
-    for (size_t i = 0; i < 4; ++i) snapct_[i] = snapOf(fields().hour[i]);
-    for (size_t i = 0; i < 4; ++i) snapcm_[i] = snapOf(fields().minute[i]);
+    for (size_t i = 0; i < kAlarmSlots; ++i) snapcc_[i] = fields().check[i];
+    for (size_t i = 0; i < kAlarmSlots; ++i) snapct_[i] = snapOf(fields().hour[i]);
+    for (size_t i = 0; i < kAlarmSlots; ++i) snapcm_[i] = snapOf(fields().minute[i]);
     p_.DialogShow();
 }
 
 void AlarmDialog::ok() {
-    for (size_t i = 0; i < 4; ++i) wini(p_, kSettingCc[i], decimalText(fields().check[i]));
-    for (size_t i = 0; i < 4; ++i) wini(p_, kSettingCt[i], fields().hour[i]);
-    for (size_t i = 0; i < 4; ++i) wini(p_, kSettingCm[i], fields().minute[i]);
+    for (size_t i = 0; i < kAlarmSlots; ++i) wini(p_, kSettingCc[i], decimalText(fields().check[i]));
+    for (size_t i = 0; i < kAlarmSlots; ++i) wini(p_, kSettingCt[i], fields().hour[i]);
+    for (size_t i = 0; i < kAlarmSlots; ++i) wini(p_, kSettingCm[i], fields().minute[i]);
     p_.DialogHide();
 }
 
 void AlarmDialog::cancel() {
     AlarmFields& f = fields();
-    for (size_t i = 0; i < 4; ++i) f.check[i] = static_cast<int16_t>(snapcc_[i]);
-    for (size_t i = 0; i < 4; ++i) f.hour[i] = textOf(snapct_[i]);
-    for (size_t i = 0; i < 4; ++i) f.minute[i] = textOf(snapcm_[i]);
+    for (size_t i = 0; i < kAlarmSlots; ++i) f.check[i] = static_cast<int16_t>(snapcc_[i]);
+    for (size_t i = 0; i < kAlarmSlots; ++i) f.hour[i] = textOf(snapct_[i]);
+    for (size_t i = 0; i < kAlarmSlots; ++i) f.minute[i] = textOf(snapcm_[i]);
     p_.DialogFieldsChanged();
     p_.DialogHide();
 }

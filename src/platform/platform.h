@@ -83,12 +83,15 @@ struct MenuItem {
 
 inline constexpr int kPopupMenuRightButton = 2;  // PopupMenu flag: either button chooses
 
+// The number of alarm slots: one "ON" box, hour and minute each, in the dialog and the settings.
+inline constexpr size_t kAlarmSlots = 4;
+
 // The alarm dialog's twelve fields, shared by the core's model and the backend's view:
 // the view writes the user's edits straight into them, the core tells it when it changed them.
 struct AlarmFields {
-    std::array<int16_t, 4> check{};        // Check1(i).Value: 0, 1 marked, 2 dimmed
-    std::array<std::string, 4> hour{};     // Text1(i).Text
-    std::array<std::string, 4> minute{};   // Text2(i).Text
+    std::array<int16_t, kAlarmSlots> check{};       // Check1(i).Value: 0, 1 marked, 2 dimmed
+    std::array<std::string, kAlarmSlots> hour{};    // Text1(i).Text
+    std::array<std::string, kAlarmSlots> minute{};  // Text2(i).Text
 };
 
 // ---- The core's input API: what backends report ----
@@ -101,7 +104,7 @@ public:
     virtual void Timer2_Timer() = 0;             // the quick timer's tick
     // Mouse-down on the face; Button 1 left, 2 right, 4 middle.
     virtual void Picture1_MouseDown(int16_t button, int16_t shift, float x, float y) = 0;
-    // Mouse-move of Form1: the tray callback, X being the mouse message number (513, 516, ...).
+    // Mouse-move of Form1: the tray callback, X being the mouse message number (kWM_LBUTTONDOWN, ...).
     virtual void Form_MouseMove(int16_t button, int16_t shift, float x, float y) = 0;
     // The window was closed by the system (window manager, session end), not by exit.
     virtual void Form_ClosedBySystem() = 0;

@@ -165,7 +165,7 @@ TEST_F(DialogFixture, ButtonsAndCloseBoxReachTheCore) {
 TEST_F(DialogFixture, TabFollowsTheTabIndex) {
     const HWND d = dialog.hwnd();
     std::vector<HWND> order{dialog.control(Role::cancel)};
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < tw::kAlarmSlots; ++i)
         for (Role r : {Role::check, Role::hour, Role::minute}) order.push_back(dialog.control(r, i));
     order.push_back(dialog.control(Role::ok));
     for (size_t i = 0; i < order.size(); ++i) {

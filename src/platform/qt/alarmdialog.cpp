@@ -60,7 +60,7 @@ AlarmDialogView::AlarmDialogView(AlarmFields& fields)
     setSizeGripEnabled(false);
 
     label(this, "hour         minute", twips(1440, 120, 1380, 180), true);
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < kAlarmSlots; ++i) {
         const int top = 360 + 960 * static_cast<int>(i);
         auto* frame = new QGroupBox(QStringLiteral("Timer %1").arg(i + 1), this);
         frame->setGeometry(twips(120, top, 3015, 855));
@@ -106,7 +106,7 @@ AlarmDialogView::AlarmDialogView(AlarmFields& fields)
 
     // The focus order: "cancel", then each slot's box, hour and minute, then "OK".
     QWidget* previous = cancel_;
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < kAlarmSlots; ++i)
         for (QWidget* w : {static_cast<QWidget*>(check_[i]), static_cast<QWidget*>(hour_[i]),
                            static_cast<QWidget*>(minute_[i])}) {
             setTabOrder(previous, w);
@@ -121,7 +121,7 @@ AlarmDialogView::AlarmDialogView(AlarmFields& fields)
 void AlarmDialogView::reload() {
     if (!fields_) return;
     loading_ = true;
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < kAlarmSlots; ++i) {
         check_[i]->setCheckState(stateOf(fields_->check[i]));
         hour_[i]->setText(QString::fromStdString(fields_->hour[i]));
         minute_[i]->setText(QString::fromStdString(fields_->minute[i]));

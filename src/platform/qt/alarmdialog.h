@@ -41,8 +41,8 @@ protected:
 
 private:
     AlarmFields* fields_;
-    std::array<OnBox*, 4> check_{};
-    std::array<QLineEdit*, 4> hour_{}, minute_{};
+    std::array<OnBox*, kAlarmSlots> check_{};
+    std::array<QLineEdit*, kAlarmSlots> hour_{}, minute_{};
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool loading_ = false;

@@ -152,7 +152,7 @@ void AlarmDialog::hide() {
 void AlarmDialog::reload() {
     if (hwnd_ == nullptr || fields_ == nullptr) return;
     loading_ = true;
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < tw::kAlarmSlots; ++i) {
         ::SendMessageW(checks_[i], BM_SETCHECK, checkState(fields_->check[i]), 0);
         ::SetWindowTextW(hours_[i], widen(fields_->hour[i]).c_str());
         ::SetWindowTextW(minutes_[i], widen(fields_->minute[i]).c_str());
@@ -166,7 +166,7 @@ void AlarmDialog::destroy() {
 }
 
 HWND AlarmDialog::control(Role role, size_t slot) const {
-    if (slot >= 4) return nullptr;
+    if (slot >= tw::kAlarmSlots) return nullptr;
     switch (role) {
     case Role::check: return checks_[slot];
     case Role::hour: return hours_[slot];
@@ -225,7 +225,7 @@ void AlarmDialog::onCommand(WORD id, WORD code, HWND control) {
     }
     if (code == BN_CLICKED && control == ok_) return events_->Command1_Click();
     if (code == BN_CLICKED && control == cancel_) return events_->Command2_Click();
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < tw::kAlarmSlots; ++i)
         if (code == BN_CLICKED && control == checks_[i]) return onCheckClicked(i);
     if (code == EN_CHANGE) onTextChanged(control);
 }
@@ -238,7 +238,7 @@ void AlarmDialog::onCheckClicked(size_t slot) {
 
 void AlarmDialog::onTextChanged(HWND control) {
     if (loading_) return;
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < tw::kAlarmSlots; ++i) {
         if (control == hours_[i]) fields_->hour[i] = windowText(control);
         if (control == minutes_[i]) fields_->minute[i] = windowText(control);
     }

@@ -49,7 +49,7 @@ private:
     tw::AlarmFields* fields_ = nullptr;
     tw::FormEvents* events_ = nullptr;
     Font font_;
-    std::array<HWND, 4> checks_{}, hours_{}, minutes_{};
+    std::array<HWND, tw::kAlarmSlots> checks_{}, hours_{}, minutes_{};
     HWND ok_ = nullptr, cancel_ = nullptr;
     HWND focus_ = nullptr;  // the control that had the focus when the dialog was last active
     bool loading_ = false;  // the controls are being filled from the fields: no edit to report
