@@ -52,7 +52,7 @@ TEST_F(Menu, SecondHandToggleWritesMinusOneThenZeroAndRedrawsAtOnce) {
     };
     sim.blits.clear();
     const int before = sim.refreshes;
-    form->menuClick("seh");
+    choose("seh");
     EXPECT_EQ(sim.refreshes - before, 1) << "redrawn at once";
     EXPECT_TRUE(secondHandDrawn()) << "at the second of the last tick";
     EXPECT_EQ(state().sehon, -1);
@@ -60,7 +60,7 @@ TEST_F(Menu, SecondHandToggleWritesMinusOneThenZeroAndRedrawsAtOnce) {
     EXPECT_NE(ini().find("[seh]\r\nseh=-1\r\n"), std::string::npos) << ini();
 
     sim.blits.clear();
-    form->menuClick("seh");
+    choose("seh");
     EXPECT_FALSE(secondHandDrawn());
     EXPECT_EQ(state().sehon, 0);
     EXPECT_FALSE(form->mnuEdit().items[0].checked);
@@ -72,7 +72,7 @@ TEST_F(Menu, SecondHandTurnedOnDrawsEverySecondFromThenOn) {
     start();
     sim.setTime(2026, 12, 20, 10, 10, 30);
     sim.tick();
-    form->menuClick("seh");
+    choose("seh");
     const int before = sim.refreshes;
     sim.setTime(2026, 12, 20, 10, 10, 31);
     sim.tick();
@@ -81,19 +81,20 @@ TEST_F(Menu, SecondHandTurnedOnDrawsEverySecondFromThenOn) {
 
 TEST_F(Menu, HideToggleFlipsOnlyTheVisibleFlag) {
     start();
-    sim.calls.clear();
-    form->menuClick("mini");
+    choose("mini");
     EXPECT_FALSE(sim.visible);
     EXPECT_EQ(state().shown, 1) << "shown is the tick's alone";
-    form->menuClick("mini");
+    std::vector<std::string> calls = commandCalls();
+    choose("mini");
     EXPECT_TRUE(sim.visible) << "twice leaves the window as it was";
+    for (const std::string& c : commandCalls()) calls.push_back(c);
     const std::vector<std::string> expected{"SetFormVisible(0)", "SetFormVisible(1)"};
-    EXPECT_EQ(sim.calls, expected) << "no topmost placement, tray untouched";
+    EXPECT_EQ(calls, expected) << "no topmost placement, tray untouched";
 }
 
 TEST_F(Menu, ClockHiddenByTheToggleComesBackOnlyThroughTheHideZone) {
     start();
-    form->menuClick("mini");
+    choose("mini");
     sim.cursor = {500, 500};
     for (int i = 0; i < 5; ++i) sim.tick();
     EXPECT_FALSE(sim.visible) << "outside the zone it stays hidden, however long";
@@ -108,7 +109,7 @@ TEST_F(Menu, ClockHiddenByTheToggleComesBackOnlyThroughTheHideZone) {
 
 TEST_F(Menu, ClockHiddenByTheToggleComesBackWithCtrlAfterThePointerWasInside) {
     start();
-    form->menuClick("mini");
+    choose("mini");
     sim.cursor = {60, 60};
     sim.tick();
     sim.ctrl = true;
@@ -121,12 +122,11 @@ TEST_F(Menu, TimeStampPairsTheFirstReadingsDateWithTheSecondReadingsTime) {
     sim.clipboard = "earlier content";
     sim.setTime(2026, 12, 31, 23, 59, 59, 999);
     sim.onNow = [&] { sim.setTime(2027, 1, 1, 0, 0, 0, 1); };  // midnight passes between the readings
-    sim.calls.clear();
-    form->menuClick("ts");
+    choose("ts");
     ASSERT_TRUE(sim.clipboard.has_value());
     EXPECT_EQ(*sim.clipboard, "2026-12-31 00:00") << "old day's date, new day's time, no seconds, no line end";
     const std::vector<std::string> expected{"Now", "Now", "ClipboardClear", "ClipboardSetText(1)"};
-    EXPECT_EQ(sim.calls, expected);
+    EXPECT_EQ(commandCalls(), expected);
 }
 
 TEST_F(Menu, TimeStampWritesHoursAndMinutesOnTheTwentyFourHourClock) {
@@ -138,7 +138,7 @@ TEST_F(Menu, TimeStampWritesHoursAndMinutesOnTheTwentyFourHourClock) {
                  {23, 59, "2026-12-20 23:59"}};
     for (const Case& c : cases) {
         sim.setTime(2026, 12, 20, c.h, c.m, 42);
-        form->menuClick("ts");
+        choose("ts");
         EXPECT_EQ(sim.clipboard.value_or(""), c.text);
     }
 }
@@ -146,13 +146,21 @@ TEST_F(Menu, TimeStampWritesHoursAndMinutesOnTheTwentyFourHourClock) {
 TEST_F(Menu, ItemsWithoutACommandDoNothing) {
     start();
     sim.tick();
-    for (const char* name : {"ver", "by", "qwe", "haihunn", "h", "qt", "mnuEdit"}) {
+    // The two lines of the version text can be chosen from the pop-up menu.
+    for (const char* name : {"ver", "by"}) {
+        choose(name);
+        EXPECT_TRUE(commandCalls().empty()) << name;
+    }
+    // Separators, the sub-menu's own item and the menu itself are never offered; should a
+    // backend report one all the same, its click does nothing either.
+    for (const char* name : {"qwe", "haihunn", "h", "qt", "mnuEdit"}) {
+        EXPECT_FALSE(offers(form->mnuEdit(), name)) << name;
         sim.calls.clear();
         form->menuClick(name);
         EXPECT_TRUE(sim.calls.empty()) << name;
     }
-    EXPECT_EQ(state().qleft, 0);
-    EXPECT_TRUE(state().qlabel.empty());
+    EXPECT_EQ(state().quick.qleft, 0);
+    EXPECT_TRUE(state().quick.qlabel.empty());
 }
 
 }  // namespace

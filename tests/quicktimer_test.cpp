@@ -24,7 +24,7 @@ TEST_F(QuickTimer, EveryPresetAnnouncesAtTickCountPlusOne) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.item);
         sim.msgBoxes.clear();
-        form->menuClick(r.item);
+        choose(r.item);
         EXPECT_EQ(sim.timer2.interval, r.interval);
         sim.advance(int64_t{r.interval} * r.ticks - 1);
         EXPECT_EQ(boxes(), 0u) << "not before its wait is over";
@@ -45,9 +45,9 @@ TEST_F(QuickTimer, NeverTicksBeforeTheFirstPreset) {
 }
 
 TEST_F(QuickTimer, ChoosingAPresetAgainRestartsTheFullInterval) {
-    form->menuClick("q3");
+    choose("q3");
     sim.advance(50000);
-    form->menuClick("q3");
+    choose("q3");
     sim.advance(59999);
     EXPECT_EQ(boxes(), 0u);
     sim.advance(1);
@@ -55,12 +55,12 @@ TEST_F(QuickTimer, ChoosingAPresetAgainRestartsTheFullInterval) {
 }
 
 TEST_F(QuickTimer, APresetReplacesTheRunningCountdown) {
-    form->menuClick("q4");
+    choose("q4");
     sim.advance(60000);
-    EXPECT_EQ(state().qleft, 1);
-    form->menuClick("q1");
-    EXPECT_EQ(state().qlabel, "10 sec.");
-    EXPECT_EQ(state().qleft, 0);
+    EXPECT_EQ(state().quick.qleft, 1);
+    choose("q1");
+    EXPECT_EQ(state().quick.qlabel, "10 sec.");
+    EXPECT_EQ(state().quick.qleft, 0);
     sim.advance(10000);
     ASSERT_EQ(boxes(), 1u);
     EXPECT_EQ(sim.msgBoxes[0].text, "Get on 10 sec.");
@@ -69,7 +69,7 @@ TEST_F(QuickTimer, APresetReplacesTheRunningCountdown) {
 }
 
 TEST_F(QuickTimer, TicksDueWhileItsBoxIsOpenOpenNoFurtherBox) {
-    form->menuClick("q1");
+    choose("q1");
     sim.onMsgBox = [&](const sim::MsgBoxCall&) { sim.advance(60000); };  // the box stays open a minute
     sim.advance(10000);
     EXPECT_EQ(boxes(), 1u);
@@ -77,9 +77,9 @@ TEST_F(QuickTimer, TicksDueWhileItsBoxIsOpenOpenNoFurtherBox) {
 }
 
 TEST_F(QuickTimer, APresetChosenWhileItsBoxIsOpenStillAnnounces) {
-    form->menuClick("q1");
+    choose("q1");
     sim.onMsgBox = [&](const sim::MsgBoxCall& b) {
-        if (b.text == "Get on 10 sec.") form->menuClick("q2");
+        if (b.text == "Get on 10 sec.") choose("q2");
     };
     sim.advance(10000);
     sim.onMsgBox = nullptr;
@@ -89,8 +89,8 @@ TEST_F(QuickTimer, APresetChosenWhileItsBoxIsOpenStillAnnounces) {
 }
 
 TEST_F(QuickTimer, RunsWhileTheClockIsHidden) {
-    form->menuClick("mini");
-    form->menuClick("q1");
+    choose("mini");
+    choose("q1");
     sim.advance(10000);
     EXPECT_EQ(boxes(), 1u);
 }

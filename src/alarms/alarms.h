@@ -1,7 +1,7 @@
 // The four daily alarms. The alarm table is the twelve fields of the alarm dialog F3, which
 // comes into being hidden at the first use of any field and loads them from the settings;
 // taa announces every slot that is on at its minute; the dialog's opening, "OK" and "cancel".
-// The quick timer on Timer2 is here too.
+// The quick timer on Timer2 (quicktimer.h) announces itself the same way.
 #pragma once
 
 #include <array>
@@ -10,7 +10,6 @@
 #include <string>
 #include <variant>
 
-#include "app/clockstate.h"
 #include "platform/platform.h"
 
 namespace tw {
@@ -45,37 +44,9 @@ private:
 
     Platform& p_;
     std::optional<AlarmFields> fields_;
-    std::array<int32_t, 4> snapcc_{};
-    std::array<SnapValue, 4> snapct_{};
-    std::array<SnapValue, 4> snapcm_{};
+    std::array<int32_t, kAlarmSlots> snapcc_{};
+    std::array<SnapValue, kAlarmSlots> snapct_{};
+    std::array<SnapValue, kAlarmSlots> snapcm_{};
 };
-
-// A quick timer preset of the "Quick Timer" sub-menu.
-struct QuickPreset {
-    const char* name;     // menu item q1..q10
-    const char* caption;  // menu caption
-    int32_t interval;     // Timer2 interval in ms
-    const char* label;    // qlabel, shown after "Get on "
-    int32_t count;        // qleft: ticks to let pass before the message
-};
-
-inline constexpr std::array<QuickPreset, 10> kQuickPresets{{
-    {"q1", "10 sec", 10000, "10 sec.", 0},
-    {"q2", "30 sec", 30000, "30 sec.", 0},
-    {"q3", "1 min", 60000, "1 min.", 0},
-    {"q4", "3 min", 60000, "3 min.", 2},
-    {"q5", "5 min", 60000, "5 min.", 4},
-    {"q6", "10 min", 60000, "10 min.", 9},
-    {"q7", "15 min", 60000, "15 min.", 14},
-    {"q8", "30 min", 60000, "30 min.", 29},
-    {"q9", "45 min", 60000, "45 min.", 44},
-    {"q10", "1 hour", 60000, "1 hour", 59},
-}};
-
-// The preset action: a full new interval from now, with the preset's label and count.
-void startQuickTimer(Platform& p, ClockState& s, const QuickPreset& preset);
-
-// The Timer event of Timer2: count down, or announce and stop.
-void quickTimerTick(Platform& p, ClockState& s);
 
 }  // namespace tw

@@ -81,7 +81,7 @@ void Form1::Timer1_Timer() {
     }
 }
 
-void Form1::Timer2_Timer() { quickTimerTick(p_, s_); }
+void Form1::Timer2_Timer() { quickTimerTick(p_, s_.quick); }
 
 void Form1::Form_Unload(int16_t& /*cancel*/) {
     p_.SetTimerEnabled(TimerId::Timer1, false);

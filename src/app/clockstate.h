@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "alarms/quicktimer.h"
 #include "platform/platform.h"
 
 namespace tw {
@@ -24,8 +25,7 @@ struct ClockState {
     int32_t sehon = 0;   // second hand on: -1, off: 0; always the check mark of seh
     int32_t shown = 0;   // 1 while the tick takes the window as shown, 0 after it hid it
     NotifyIconData nid;  // the tray icon record, filled by startup
-    std::string qlabel;  // label of the last quick timer preset
-    int32_t qleft = 0;   // ticks of Timer2 still to pass before the quick timer's message
+    QuickTimer quick;    // the quick timer's label and count (qlabel, qleft)
 };
 
 }  // namespace tw

@@ -42,7 +42,7 @@ void Form1::menuClick(const std::string& name) {
     if (name == "mini") return mini_Click();
     if (name == "exi") exi_Click();
     for (const QuickPreset& q : kQuickPresets)
-        if (name == q.name) return startQuickTimer(p_, s_, q);
+        if (name == q.name) return startQuickTimer(p_, s_.quick, q);
     // "VELDRIN Ver.1.01", "  by Hollebrin", separators and "Quick Timer" itself: nothing.
 }
 

@@ -9,9 +9,6 @@
 
 namespace tw {
 
-// The system's window background colour, the picture boxes' background.
-inline constexpr uint32_t kBoxBackground = rgb(240, 240, 240);
-
 struct Surfaces {
     Surface Picture1{"Picture1", 86, 86, kBoxBackground};  // the visible face
     Surface bbb{"bbb", 87, 87, kBoxBackground};    // quarter sheets while building, then the face bitmap

@@ -19,6 +19,10 @@ inline constexpr uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) {
     return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
 }
 
+// The system's window background colour: the picture boxes' background, and what a backend
+// paints behind the face.
+inline constexpr uint32_t kBoxBackground = rgb(240, 240, 240);
+
 struct Surface {
     std::string name;              // the picture box's name, for records and messages
     int width = 0;

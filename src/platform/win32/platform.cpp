@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "face/face.h"
 #include "platform/bmp.h"
 #include "platform/convert.h"
 #include "platform/win32/menu.h"
@@ -196,7 +195,7 @@ void Win32Platform::onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at) {
 }
 
 void Win32Platform::onMouseMove(LPARAM lParam) {
-    // The tray icon reports with message 512, WM_MOUSEMOVE, the mouse message in lParam: the
+    // The tray icon reports with the message WM_MOUSEMOVE (kTrayCallbackMessage), the mouse message in lParam: the
     // form's mouse-move event with that number as X. The pointer moving over the window itself
     // also comes here, with X at most 87, which the tray callback takes for no message.
     if (events_ != nullptr) events_->Form_MouseMove(0, 0, static_cast<float>(LOWORD(lParam)), 0);
