@@ -170,7 +170,7 @@ void BM_drawface(benchmark::State& state) {
     BareClock c(seconds);
     tw::Surfaces surfaces;
     tw::buildSheets(c.platform, surfaces);
-    tw::ClockState& s = c.form.state();
+    tw::ClockState s = c.form.state();  // a copy the loop steps
     const tw::SYSTEMTIME st = c.form.st();
     int64_t i = 0;
     for (auto _ : state) {
@@ -189,7 +189,7 @@ void BM_drawface_sim(benchmark::State& state) {
     SimClock c(seconds);
     tw::Surfaces surfaces;
     tw::buildSheets(c.sim, surfaces);
-    tw::ClockState& s = c.form.state();
+    tw::ClockState s = c.form.state();  // a copy the loop steps
     const tw::SYSTEMTIME st = c.form.st();
     int64_t i = 0;
     for (auto _ : state) {

@@ -245,10 +245,9 @@ TEST_F(Clock, TicksGoOnWhileAnAlarmBoxIsOpen) {
 TEST_F(Clock, ExitRemovesTheTrayIconWritesNothingAndEnds) {
     start();
     sim.tick();
-    sim.calls.clear();
-    EXPECT_TRUE(ends([&] { form->menuClick("exi"); }));
+    EXPECT_TRUE(ends([&] { choose("exi"); }));
     const std::vector<std::string> expected{"SetTimerEnabled(1,0)", "Shell_NotifyIconA(2)", "UnloadForm", "End"};
-    EXPECT_EQ(sim.calls, expected);
+    EXPECT_EQ(commandCalls(), expected);
     ASSERT_EQ(sim.trayDeletes.size(), 1u);
     EXPECT_EQ(sim.trayDeletes[0].bytes, sim.trayAdds[0].bytes) << "the same record removes the icon";
     EXPECT_FALSE(sim.trayIconPresent);
@@ -267,11 +266,11 @@ TEST_F(Clock, ClosedByTheSystemRunsTheUnloadHandlingAndEnds) {
 TEST_F(Clock, ExitWhileTheAlarmDialogIsOpenLosesItsEdits) {
     start("[timer]\ncc1=1\nct1=10\ncm1=11\n");
     sim.tick();
-    form->ta_Click();
+    choose("ta");
     ASSERT_TRUE(sim.dialogVisible);
     sim.dialogFields->hour[0] = "9";  // an edit never confirmed
     const std::string before = ini();
-    EXPECT_TRUE(ends([&] { form->menuClick("exi"); }));
+    EXPECT_TRUE(ends([&] { choose("exi"); }));
     EXPECT_FALSE(sim.dialogVisible);
     EXPECT_EQ(ini(), before);
     EXPECT_EQ(sim.msgBoxes.size(), 0u);

@@ -11,10 +11,13 @@ namespace {
 
 struct Face : ClockFixture {
     void SetUp() override { start(); }
-    // The face drawn at a local time on a fresh tick.
+    // The face drawn at a local time on a fresh tick: a tick in another minute first, so that
+    // the minute at h:mi is new to the clock.
     const Surface& drawAt(int y, int mo, int d, int h, int mi, int s) {
+        sim.setTime(y, mo, d, h, (mi + 59) % 60, s);
+        sim.blits.clear();
+        sim.tick();
         sim.setTime(y, mo, d, h, mi, s);
-        state().lastmm = 60;
         sim.blits.clear();
         sim.tick();
         return form->surfaces().Picture1;
@@ -106,7 +109,7 @@ TEST_F(Face, DrawhandTakesEachPositionFromItsQuadrantsColumnAndCell) {
 
 TEST_F(Face, DrawfaceComposesEveryElementInOrder) {
     sim.onYield = [&] { EXPECT_TRUE(sim.blits.empty()) << "the yield comes before anything is drawn"; };
-    form->menuClick("seh");
+    choose("seh");
     drawAt(2026, 12, 5, 13, 5, 42);  // a Saturday
     using B = sim::BlitCall;
     const std::vector<B> expected{
@@ -152,9 +155,20 @@ TEST_F(Face, DayDigitsWeekdaysAndHourPositions) {
 }
 
 TEST_F(Face, SecondHandOnlyWhenSehonIsExactlyTrue) {
+    // Startup and the menu only ever set 0 or -1: drawface is given the other values itself,
+    // on a copy of the clock's fields, with the sample a tick at 10:10:30 takes.
+    Surfaces surfaces;
+    buildSheets(sim, surfaces);
+    sim.setTime(2026, 12, 20, 10, 10, 30);
+    SYSTEMTIME st;
+    sim.GetLocalTime(st);
     for (int32_t sehon : {0, 1, -2, -1}) {
-        state().sehon = sehon;
-        drawAt(2026, 12, 20, 10, 10, 30);
+        ClockState s = state();
+        s.sehon = sehon;
+        s.mm = st.wMinute;
+        s.ss = st.wSecond;
+        sim.blits.clear();
+        drawface(sim, s, st, surfaces);
         const bool second = std::any_of(sim.blits.begin(), sim.blits.end(), [](auto& b) { return b.src == "stas"; });
         EXPECT_EQ(second, sehon == -1) << sehon;
         EXPECT_EQ(sim.blits.size(), sehon == -1 ? 12u : 10u);

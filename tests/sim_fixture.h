@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/clock.h"
 #include "platform/sim/sim.h"
@@ -64,6 +67,17 @@ struct Rig {
     }
 };
 
+// Whether a pop-up of `menu` offers `name` to choose: a visible, enabled item without sub-items,
+// in the menu or in a sub-menu it opens.
+inline bool offers(const MenuItem& menu, const std::string& name) {
+    for (const MenuItem& i : menu.items) {
+        if (!i.visible || !i.enabled) continue;
+        if (i.choosable() && i.name == name) return true;
+        if (!i.items.empty() && offers(i, name)) return true;
+    }
+    return false;
+}
+
 struct ClockFixture : ::testing::Test {
     TempFolder folder;
     sim::SimPlatform sim{folder.path()};
@@ -79,7 +93,36 @@ struct ClockFixture : ::testing::Test {
         create(ini);
         sim.load();
     }
-    ClockState& state() { return form->state(); }
+    const ClockState& state() const { return form->state(); }
+    // Chooses a menu item as the user does: a right click on the tray icon opens the pop-up
+    // menu, and the item is picked from what it offers. A test fails when the menu does not
+    // offer it (a separator, a sub-menu's own item, a hidden or disabled one).
+    void choose(const std::string& name) {
+        struct Restore {
+            sim::SimPlatform& sim;
+            decltype(sim.onPopupMenu) hook;
+            ~Restore() { sim.onPopupMenu = std::move(hook); }
+        } restore{sim, std::move(sim.onPopupMenu)};
+        bool offered = false;
+        sim.onPopupMenu = [&](const MenuItem& menu, int) {
+            offered = offers(menu, name);
+            choiceAt_ = sim.calls.size();
+            return offered ? name : std::string();
+        };
+        choiceAt_ = sim.calls.size();
+        try {
+            sim.trayEvent(kWM_RBUTTONDOWN);
+        } catch (...) {
+            EXPECT_TRUE(offered) << "the pop-up menu offers no " << name;
+            throw;
+        }
+        EXPECT_TRUE(offered) << "the pop-up menu offers no " << name;
+    }
+    // The platform calls since the pop-up menu of the latest choose returned: the command's own.
+    std::vector<std::string> commandCalls() const {
+        return {sim.calls.begin() + static_cast<std::ptrdiff_t>(std::min(choiceAt_, sim.calls.size())),
+                sim.calls.end()};
+    }
     std::string ini() const { return readFile(sim.settingsFile()); }
     // Runs `f`; true when it ended the program.
     template <typename F>
@@ -91,6 +134,9 @@ struct ClockFixture : ::testing::Test {
         }
         return false;
     }
+
+private:
+    size_t choiceAt_ = 0;
 };
 
 }  // namespace tw::test

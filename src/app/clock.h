@@ -54,7 +54,6 @@ public:
 
     // ---- for tests and tools ----
     const ClockState& state() const { return s_; }
-    ClockState& state() { return s_; }
     const Surfaces& surfaces() const { return surfaces_; }
     const MenuItem& mnuEdit() const { return mnuEdit_; }
     AlarmDialog& F3() { return F3_; }

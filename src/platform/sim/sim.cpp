@@ -268,7 +268,6 @@ void SimPlatform::RefreshPicture1(const Surface& image) {
 
 std::string SimPlatform::PopupMenu(const MenuItem& menu, int flags) {
     calls.push_back(fmt("PopupMenu(%d)", flags));
-    popupFlags = flags;
     return onPopupMenu ? onPopupMenu(menu, flags) : std::string();
 }
 

@@ -79,7 +79,6 @@ public:
     const Surface* presented = nullptr;    // what the window shows
     AlarmFields* dialogFields = nullptr;   // the alarm dialog's fields while it exists
     bool dialogVisible = false;
-    int popupFlags = -1;                   // flags of the last pop-up menu
     struct Timer {
         int32_t interval = 0;
         bool enabled = false;
