@@ -91,8 +91,8 @@ TEST_F(Moving, TrayCallbackActsOnLeftAndRightPressesOnly) {
     struct Case {
         uint32_t message;
         bool toggles, menu;
-    } cases[] = {{512, false, false}, {513, true, false}, {514, false, false},
-                 {515, false, false}, {516, false, true}, {517, false, false}};
+    } cases[] = {{kWM_MOUSEMOVE, false, false},     {kWM_LBUTTONDOWN, true, false}, {kWM_LBUTTONUP, false, false},
+                 {kWM_LBUTTONDBLCLK, false, false}, {kWM_RBUTTONDOWN, false, true}, {kWM_RBUTTONUP, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const bool wasVisible = sim.visible;
@@ -105,23 +105,23 @@ TEST_F(Moving, TrayCallbackActsOnLeftAndRightPressesOnly) {
             EXPECT_EQ(sim.calls, expected) << "pending events first, then the menu with no flags";
         }
         EXPECT_EQ(state().shown, 1);
-        if (c.toggles) sim.trayEvent(513);  // back as it was
+        if (c.toggles) sim.trayEvent(kWM_LBUTTONDOWN);  // back as it was
     }
 }
 
 TEST_F(Moving, DoubleClickOnTheTrayIconTogglesOnce) {
     start();
-    for (uint32_t m : {513u, 514u, 515u, 514u}) sim.trayEvent(m);
+    for (uint32_t m : {kWM_LBUTTONDOWN, kWM_LBUTTONUP, kWM_LBUTTONDBLCLK, kWM_LBUTTONUP}) sim.trayEvent(m);
     EXPECT_FALSE(sim.visible);
 }
 
 TEST_F(Moving, TrayMenuOpensWhetherTheClockIsVisibleOrNot) {
     start();
-    sim.trayEvent(513);
+    sim.trayEvent(kWM_LBUTTONDOWN);
     ASSERT_FALSE(sim.visible);
     std::string chosen = "mini";
     sim.onPopupMenu = [&](const MenuItem&, int) { return chosen; };
-    sim.trayEvent(516);
+    sim.trayEvent(kWM_RBUTTONDOWN);
     EXPECT_TRUE(sim.visible) << "Quenby chosen from the tray shows it again";
     EXPECT_FALSE(form->mnuEdit().visible);
 }

@@ -1,5 +1,5 @@
-// Moving the window by a drag of the face, the face's right-button menu, and the tray icon's
-// callback, which arrives as the window's mouse-move event with X the mouse message number.
+// Moving the window by a drag of the face, and the pop-up menu that the face's right button
+// and the tray icon's open.
 #include "app/clock.h"
 #include "platform/convert.h"
 #include "settings/settings.h"
@@ -25,16 +25,6 @@ void Form1::Picture1_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/, f
     s_.hotb = s_.wy + 94;
     wini(p_, kSettingWx, decimalText(s_.wx));
     wini(p_, kSettingWy, decimalText(s_.wy));
-}
-
-void Form1::Form_MouseMove(int16_t /*button*/, int16_t /*shift*/, float x, float /*y*/) {
-    if (x == 513.0f) {  // WM_LBUTTONDOWN on the icon
-        mnuEdit_.visible = false;
-        mini_Click();
-    } else if (x == 516.0f) {  // WM_RBUTTONDOWN on the icon
-        p_.DoEvents();
-        popup(0);
-    }
 }
 
 }  // namespace tw

@@ -134,11 +134,13 @@ TEST_F(PlatformFixture, ButtonPressesOnTheFaceAreMouseDowns) {
 }
 
 TEST_F(PlatformFixture, TrayCallbackIsTheFormsMouseMoveWithTheMessageNumber) {
-    // Message 512 with uID 1 and the mouse message on the icon.
+    // The callback message (WM_MOUSEMOVE) with uID 1 and the mouse message on the icon.
     for (UINT m : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MOUSEMOVE})
-        ::SendMessageW(hwnd, 512, 1, static_cast<LPARAM>(m));
-    EXPECT_EQ(events.lines, (std::vector<std::string>{"Form_MouseMove(513)", "Form_MouseMove(516)",
-                                                      "Form_MouseMove(515)", "Form_MouseMove(512)"}));
+        ::SendMessageW(hwnd, tw::kWM_MOUSEMOVE, 1, static_cast<LPARAM>(m));
+    auto mouseMove = [](uint32_t message) { return "Form_MouseMove(" + std::to_string(message) + ")"; };
+    EXPECT_EQ(events.lines,
+              (std::vector<std::string>{mouseMove(tw::kWM_LBUTTONDOWN), mouseMove(tw::kWM_RBUTTONDOWN),
+                                        mouseMove(tw::kWM_LBUTTONDBLCLK), mouseMove(tw::kWM_MOUSEMOVE)}));
 }
 
 TEST_F(PlatformFixture, ClosedBySystemIsReported) {
@@ -202,7 +204,7 @@ TEST_F(PlatformFixture, ARestartedTaskbarGetsTheIconBack) {
     record.setWord(4, static_cast<uint32_t>(platform.FormHwnd()));
     record.setWord(8, 7);
     record.setWord(12, 7);
-    record.setWord(16, 512);
+    record.setWord(16, tw::kWM_MOUSEMOVE);
     record.setWord(20, static_cast<uint32_t>(platform.LoadFormIcon(101)));
     ASSERT_NE(platform.Shell_NotifyIconA(tw::kNIM_ADD, record), 0) << "no notification area";
     NOTIFYICONDATAA data = toNotifyIconData(record);

@@ -20,7 +20,7 @@ tw::NotifyIconData record(uint32_t hwnd, uint32_t flags, uint32_t icon, const st
     r.setWord(4, hwnd);
     r.setWord(8, 1);
     r.setWord(12, flags);
-    r.setWord(16, 512);
+    r.setWord(16, tw::kWM_MOUSEMOVE);  // the tray callback message
     r.setWord(20, icon);
     for (size_t i = 0; i < tip.size() && 24 + i < tw::NotifyIconData::kSize; ++i)
         r.bytes[24 + i] = static_cast<uint8_t>(tip[i]);
