@@ -19,9 +19,9 @@ void Form1::Picture1_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/, f
     } else if (button == 2) {
         popup(kPopupMenuRightButton);
     }
-    s_.wx = roundHalfEven(p_.FormLeft() / p_.TwipsPerPixelX());
+    s_.wx = twipsToPixels(p_.FormLeft(), p_.TwipsPerPixelX());
     s_.hotr = s_.wx + 94;
-    s_.wy = roundHalfEven(p_.FormTop() / p_.TwipsPerPixelY());
+    s_.wy = twipsToPixels(p_.FormTop(), p_.TwipsPerPixelY());
     s_.hotb = s_.wy + 94;
     wini(p_, kSettingWx, decimalText(s_.wx));
     wini(p_, kSettingWy, decimalText(s_.wy));

@@ -1,6 +1,7 @@
 // The form runtime's conversions between numbers and text, the same on every platform:
-// decimal text with and without the sign place, the "00" format, text to number, and the
-// rounding of Single and Double values to integers (a half goes to the even neighbour).
+// decimal text with and without the sign place, the "00" format, text to number, the
+// rounding of Single and Double values to integers (a half goes to the even neighbour), and
+// twips to pixels.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +30,9 @@ std::optional<int32_t> textToInteger(std::string_view text);
 
 // The nearest 32-bit integer, a half to the even neighbour; clamped at the range's ends.
 int32_t roundHalfEven(double v);
+
+// A length or position in twips as whole screen pixels at the screen's scale (15 twips to the
+// pixel at 96 dots per inch), rounded as roundHalfEven: 272.5 pixels are 272.
+inline int32_t twipsToPixels(double twips, double twipsPerPixel) { return roundHalfEven(twips / twipsPerPixel); }
 
 }  // namespace tw

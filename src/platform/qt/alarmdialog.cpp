@@ -1,4 +1,4 @@
-// The alarm dialog's widgets, laid out at their twips positions / 15.
+// The alarm dialog's widgets, built from the layout table at 15 twips to the pixel.
 #include "platform/qt/alarmdialog.h"
 
 #include <QCloseEvent>
@@ -8,7 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
+
+#include "platform/convert.h"
+#include "platform/dialog.h"
 
 namespace tw::qt {
 
@@ -30,8 +36,13 @@ int16_t valueOf(int state) {
     }
 }
 
-// A rectangle given in twips, in pixels.
-QRect twips(int left, int top, int width, int height) { return {left / 15, top / 15, width / 15, height / 15}; }
+// Qt scales for the screen itself: the layout is placed at 15 twips to the pixel.
+constexpr double kTwipsPerPixel = 15;
+
+QRect pixels(const DialogControl& c) {
+    return {twipsToPixels(c.left, kTwipsPerPixel), twipsToPixels(c.top, kTwipsPerPixel),
+            twipsToPixels(c.width, kTwipsPerPixel), twipsToPixels(c.height, kTwipsPerPixel)};
+}
 
 QLabel* label(QWidget* parent, const char* text, QRect at, bool sizedToText) {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
@@ -51,69 +62,77 @@ AlarmDialogView::AlarmDialogView(AlarmFields& fields)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowSystemMenuHint),
       fields_(&fields) {
-    setWindowTitle(QStringLiteral("Timer Setting"));
+    setWindowTitle(QString::fromLatin1(kAlarmDialogCaption));
     // The layout is made for the system's 8-point dialog font: 11 pixels.
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
-    setFixedSize(twips(0, 0, 3270, 5070).size());
+    setFixedSize(twipsToPixels(kAlarmDialogWidthTwips, kTwipsPerPixel),
+                 twipsToPixels(kAlarmDialogHeightTwips, kTwipsPerPixel));
     setSizeGripEnabled(false);
 
-    label(this, "hour         minute", twips(1440, 120, 1380, 180), true);
-    for (size_t i = 0; i < kAlarmSlots; ++i) {
-        const int top = 360 + 960 * static_cast<int>(i);
-        auto* frame = new QGroupBox(QStringLiteral("Timer %1").arg(i + 1), this);
-        frame->setGeometry(twips(120, top, 3015, 855));
-        frame->setFocusPolicy(Qt::NoFocus);
-
-        check_[i] = new OnBox(QStringLiteral("ON"), frame);
-        check_[i]->setGeometry(twips(120, 240, 735, 375));
-        check_[i]->setTristate(true);
-        hour_[i] = new QLineEdit(frame);
-        hour_[i]->setGeometry(twips(1200, 240, 615, 375));
-        label(frame, ":", twips(1920, 360, 375, 375), false);
-        minute_[i] = new QLineEdit(frame);
-        minute_[i]->setGeometry(twips(2160, 240, 615, 375));
-        for (QLineEdit* e : {hour_[i], minute_[i]})
-            e->setMaxLength(std::numeric_limits<int>::max());  // any length, nothing filtered
-
-        connect(check_[i], &QCheckBox::stateChanged, this, [this, i](int state) {
-            if (!loading_ && fields_) fields_->check[i] = valueOf(state);
-        });
-        connect(hour_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            if (fields_) fields_->hour[i] = text.toStdString();
-        });
-        connect(minute_[i], &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            if (fields_) fields_->minute[i] = text.toStdString();
-        });
-    }
-    label(this, "* input hour between 0 - 23", twips(960, 4200, 2145, 180), true);
-
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setGeometry(twips(840, 4560, 1095, 375));
-    cancel_ = new QPushButton(QStringLiteral("cancel"), this);
-    cancel_->setGeometry(twips(2040, 4560, 1095, 375));
-    for (QPushButton* b : {ok_, cancel_}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        if (onOk) onOk();
-    });
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        if (onCancel) onCancel();
-    });
-
-    // The focus order: "cancel", then each slot's box, hour and minute, then "OK".
-    QWidget* previous = cancel_;
-    for (size_t i = 0; i < kAlarmSlots; ++i)
-        for (QWidget* w : {static_cast<QWidget*>(check_[i]), static_cast<QWidget*>(hour_[i]),
-                           static_cast<QWidget*>(minute_[i])}) {
-            setTabOrder(previous, w);
-            previous = w;
+    // The widgets in the table's order, each frame before the controls it holds, which are
+    // its children and placed from its corner.
+    std::array<QGroupBox*, kAlarmSlots> frames{};
+    std::vector<std::pair<int, QWidget*>> focusOrder;  // tab index, widget
+    for (const DialogControl& c : kAlarmDialogControls) {
+        QWidget* parent = c.frame < 0 ? static_cast<QWidget*>(this) : frames.at(static_cast<size_t>(c.frame));
+        const auto slot = static_cast<size_t>(c.slot < 0 ? 0 : c.slot);
+        const QString caption = QString::fromLatin1(c.caption);
+        QWidget* w = nullptr;
+        switch (c.kind) {
+            case ControlKind::label:
+            case ControlKind::autoSizedLabel:
+                label(parent, c.caption, pixels(c), c.kind == ControlKind::autoSizedLabel);
+                break;
+            case ControlKind::frame:
+                frames.at(slot) = new QGroupBox(caption, parent);
+                frames[slot]->setGeometry(pixels(c));
+                frames[slot]->setFocusPolicy(Qt::NoFocus);
+                break;
+            case ControlKind::checkBox:
+                w = check_.at(slot) = new OnBox(caption, parent);
+                check_[slot]->setTristate(true);
+                connect(check_[slot], &QCheckBox::stateChanged, this, [this, slot](int state) {
+                    if (!loading_ && fields_) fields_->check[slot] = valueOf(state);
+                });
+                break;
+            case ControlKind::textBox: {
+                auto* edit = new QLineEdit(parent);
+                edit->setMaxLength(std::numeric_limits<int>::max());  // any length, nothing filtered
+                const bool hour = c.role == Role::hour;
+                (hour ? hour_ : minute_).at(slot) = edit;
+                connect(edit, &QLineEdit::textEdited, this, [this, slot, hour](const QString& text) {
+                    if (fields_) (hour ? fields_->hour : fields_->minute)[slot] = text.toStdString();
+                });
+                w = edit;
+                break;
+            }
+            case ControlKind::button: {
+                auto* b = new QPushButton(caption, parent);
+                // Neither button is the dialog's default.
+                b->setAutoDefault(false);
+                b->setDefault(false);
+                const bool ok = c.role == Role::ok;
+                (ok ? ok_ : cancel_) = b;
+                connect(b, &QPushButton::clicked, this, [this, ok] {
+                    if (const auto& report = ok ? onOk : onCancel) report();
+                });
+                w = b;
+                break;
+            }
         }
-    setTabOrder(previous, ok_);
-    cancel_->setFocus();  // tab index 0 has the focus when the dialog is first shown
+        if (w != nullptr) {
+            w->setGeometry(pixels(c));
+            focusOrder.emplace_back(c.tabIndex, w);
+        }
+    }
+
+    // The focus order of the tab index: "cancel", then each slot's box, hour and minute, then "OK".
+    std::sort(focusOrder.begin(), focusOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < focusOrder.size(); ++i) setTabOrder(focusOrder[i - 1].second, focusOrder[i].second);
+    focusOrder.front().second->setFocus();  // tab index 0 has the focus when the dialog is first shown
 
     reload();
 }

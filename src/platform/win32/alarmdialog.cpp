@@ -1,9 +1,11 @@
 // The alarm dialog's window, its controls and their messages.
 #include "platform/win32/alarmdialog.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/convert.h"
 #include "platform/win32/text.h"
 
 namespace tw_win32 {
@@ -66,7 +68,33 @@ HFONT dialogFont(HDC screen) {
     return ::CreateFontIndirectW(&f);
 }
 
+LONG pixels(int twips, double twipsPerPixel) { return tw::twipsToPixels(twips, twipsPerPixel); }
+
 }  // namespace
+
+std::vector<PlacedControl> layoutAlarmDialog(double twipsPerPixelX, double twipsPerPixelY) {
+    std::vector<PlacedControl> placed;
+    for (const DialogControl& c : tw::kAlarmDialogControls) {
+        int left = c.left, top = c.top;
+        if (const DialogControl* f = tw::alarmDialogFrame(c.frame)) {
+            left += f->left;
+            top += f->top;
+        }
+        RECT r;
+        r.left = pixels(left, twipsPerPixelX);
+        r.top = pixels(top, twipsPerPixelY);
+        r.right = r.left + pixels(c.width, twipsPerPixelX);
+        r.bottom = r.top + pixels(c.height, twipsPerPixelY);
+        placed.push_back({&c, r});
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const PlacedControl& a, const PlacedControl& b) { return a.control->tabIndex < b.control->tabIndex; });
+    return placed;
+}
+
+SIZE alarmDialogClientSize(double twipsPerPixelX, double twipsPerPixelY) {
+    return {pixels(tw::kAlarmDialogWidthTwips, twipsPerPixelX), pixels(tw::kAlarmDialogHeightTwips, twipsPerPixelY)};
+}
 
 bool AlarmDialog::create(HINSTANCE instance, HWND owner, tw::AlarmFields& fields, tw::FormEvents& events,
                          double twipsPerPixelX, double twipsPerPixelY) {
@@ -78,7 +106,7 @@ bool AlarmDialog::create(HINSTANCE instance, HWND owner, tw::AlarmFields& fields
     RECT frame{0, 0, client.cx, client.cy};
     ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
     // WM_NCCREATE sets hwnd_.
-    if (::CreateWindowExW(kExStyle, kClassName, L"Timer Setting", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+    if (::CreateWindowExW(kExStyle, kClassName, widen(tw::kAlarmDialogCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                           frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance,
                           this) == nullptr)
         return false;

@@ -1,14 +1,34 @@
 // The alarm dialog F3 on Windows: a modeless window owned by the clock window, built from the
-// layout table, whose controls show the core's alarm table and write the user's edits straight
-// into it. Its buttons and close box are reported to the core, which decides.
+// layout table (platform/dialog.h), whose controls show the core's alarm table and write the
+// user's edits straight into it. Its buttons and close box are reported to the core, which
+// decides.
 #pragma once
 
 #include <array>
+#include <vector>
 
-#include "platform/win32/dialog_layout.h"
+#include "platform/dialog.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/windows_api.h"
 
 namespace tw_win32 {
+
+using tw::ControlKind;
+using tw::DialogControl;
+using tw::Role;
+
+struct PlacedControl {
+    const DialogControl* control;
+    RECT rect;  // pixels in the dialog's client area
+};
+
+// The table's controls in tab index order (the order to create them in, so that Tab follows
+// the tab index), all as children of the dialog: those of a frame are placed from its corner.
+// At `twipsPerPixelX` and `twipsPerPixelY` (15 at 96 dots per inch).
+std::vector<PlacedControl> layoutAlarmDialog(double twipsPerPixelX, double twipsPerPixelY);
+
+// The client area, 218 x 338 pixels at 15 twips to the pixel.
+SIZE alarmDialogClientSize(double twipsPerPixelX, double twipsPerPixelY);
 
 class AlarmDialog {
 public:
