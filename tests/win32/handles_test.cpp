@@ -79,7 +79,8 @@ TEST(Selection, PutsTheOldObjectBack) {
     const MemoryDc dc(::CreateCompatibleDC(nullptr));
     ASSERT_TRUE(dc);
     const HGDIOBJ original = ::GetCurrentObject(dc.get(), OBJ_BITMAP);
-    const Bitmap bitmap(::CreateCompatibleBitmap(dc.get(), 4, 4));
+    // The backend keeps no bitmap of its own: the test owns one with the GDI wrapper.
+    const Owned<HBITMAP, &deleteGdiObject> bitmap(::CreateCompatibleBitmap(dc.get(), 4, 4));
     {
         const Selection selected(dc.get(), bitmap.get());
         EXPECT_EQ(selected.previous(), original);

@@ -47,8 +47,6 @@ inline void freeGlobal(HGLOBAL h) { ::GlobalFree(h); }
 
 using Font = Owned<HFONT, &deleteGdiObject>;
 using Brush = Owned<HBRUSH, &deleteGdiObject>;
-using Bitmap = Owned<HBITMAP, &deleteGdiObject>;
-using Region = Owned<HRGN, &deleteGdiObject>;
 using Menu = Owned<HMENU, &deleteMenu>;
 using Icon = Owned<HICON, &deleteIcon>;
 using MemoryDc = Owned<HDC, &deleteMemoryDc>;
@@ -78,7 +76,6 @@ public:
     Painting(const Painting&) = delete;
     Painting& operator=(const Painting&) = delete;
     HDC dc() const { return dc_; }
-    const RECT& area() const { return ps_.rcPaint; }
 
 private:
     HWND hwnd_;
