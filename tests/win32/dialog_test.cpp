@@ -86,7 +86,7 @@ struct DialogFixture : ::testing::Test {
     tw::AlarmFields fields;
     RecordedEvents events;
     HWND owner = nullptr;
-    AlarmDialog dialog;
+    AlarmDialogView dialog;
 };
 
 TEST_F(DialogFixture, CreatedHiddenOwnedWithItsCaptionAndClientSize) {

@@ -96,10 +96,10 @@ SIZE alarmDialogClientSize(double twipsPerPixelX, double twipsPerPixelY) {
     return {pixels(tw::kAlarmDialogWidthTwips, twipsPerPixelX), pixels(tw::kAlarmDialogHeightTwips, twipsPerPixelY)};
 }
 
-bool AlarmDialog::create(HINSTANCE instance, HWND owner, tw::AlarmFields& fields, tw::FormEvents& events,
+bool AlarmDialogView::create(HINSTANCE instance, HWND owner, tw::AlarmFields& fields, tw::FormEvents& events,
                          double twipsPerPixelX, double twipsPerPixelY) {
     destroy();
-    if (!registerClass(instance, &AlarmDialog::windowProc)) return false;
+    if (!registerClass(instance, &AlarmDialogView::windowProc)) return false;
     fields_ = &fields;
     events_ = &events;
     const SIZE client = alarmDialogClientSize(twipsPerPixelX, twipsPerPixelY);
@@ -117,7 +117,7 @@ bool AlarmDialog::create(HINSTANCE instance, HWND owner, tw::AlarmFields& fields
     return true;
 }
 
-void AlarmDialog::createControls(HINSTANCE instance, double twipsPerPixelX, double twipsPerPixelY) {
+void AlarmDialogView::createControls(HINSTANCE instance, double twipsPerPixelX, double twipsPerPixelY) {
     WindowDc screen(hwnd_);
     const Selection withFont(screen.get(), font_.get());
     std::vector<HWND> frames;
@@ -167,17 +167,17 @@ void AlarmDialog::createControls(HINSTANCE instance, double twipsPerPixelX, doub
         ::SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void AlarmDialog::show() {
+void AlarmDialogView::show() {
     if (hwnd_ == nullptr) return;
     ::ShowWindow(hwnd_, SW_SHOW);
     ::SetForegroundWindow(hwnd_);
 }
 
-void AlarmDialog::hide() {
+void AlarmDialogView::hide() {
     if (hwnd_ != nullptr) ::ShowWindow(hwnd_, SW_HIDE);
 }
 
-void AlarmDialog::reload() {
+void AlarmDialogView::reload() {
     if (hwnd_ == nullptr || fields_ == nullptr) return;
     loading_ = true;
     for (size_t i = 0; i < tw::kAlarmSlots; ++i) {
@@ -188,12 +188,12 @@ void AlarmDialog::reload() {
     loading_ = false;
 }
 
-void AlarmDialog::destroy() {
+void AlarmDialogView::destroy() {
     if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);  // WM_NCDESTROY forgets the controls
     font_.reset();
 }
 
-HWND AlarmDialog::control(Role role, size_t slot) const {
+HWND AlarmDialogView::control(Role role, size_t slot) const {
     if (slot >= tw::kAlarmSlots) return nullptr;
     switch (role) {
     case Role::check: return checks_[slot];
@@ -206,22 +206,22 @@ HWND AlarmDialog::control(Role role, size_t slot) const {
     return nullptr;
 }
 
-bool AlarmDialog::handleDialogMessage(MSG& msg) {
+bool AlarmDialogView::handleDialogMessage(MSG& msg) {
     return hwnd_ != nullptr && ::IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
-LRESULT CALLBACK AlarmDialog::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK AlarmDialogView::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
-        auto* created = reinterpret_cast<AlarmDialog*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* created = reinterpret_cast<AlarmDialogView*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         created->hwnd_ = hwnd;
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
     }
-    auto* self = reinterpret_cast<AlarmDialog*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = reinterpret_cast<AlarmDialogView*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self == nullptr) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
     return self->handle(msg, wParam, lParam);
 }
 
-LRESULT AlarmDialog::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT AlarmDialogView::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = hwnd_;
     switch (msg) {
     case WM_COMMAND:
@@ -244,7 +244,7 @@ LRESULT AlarmDialog::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-void AlarmDialog::onCommand(WORD id, WORD code, HWND control) {
+void AlarmDialogView::onCommand(WORD id, WORD code, HWND control) {
     if (id == IDOK) {
         // Enter: no button is the default, so it clicks only a button that has the focus.
         const HWND focus = ::GetFocus();
@@ -258,13 +258,13 @@ void AlarmDialog::onCommand(WORD id, WORD code, HWND control) {
     if (code == EN_CHANGE) onTextChanged(control);
 }
 
-void AlarmDialog::onCheckClicked(size_t slot) {
+void AlarmDialogView::onCheckClicked(size_t slot) {
     // As an automatic check box does: a marked box is cleared, any other one marked.
     fields_->check[slot] = static_cast<int16_t>(fields_->check[slot] == 1 ? 0 : 1);
     ::SendMessageW(checks_[slot], BM_SETCHECK, checkState(fields_->check[slot]), 0);
 }
 
-void AlarmDialog::onTextChanged(HWND control) {
+void AlarmDialogView::onTextChanged(HWND control) {
     if (loading_) return;
     for (size_t i = 0; i < tw::kAlarmSlots; ++i) {
         if (control == hours_[i]) fields_->hour[i] = windowText(control);
@@ -272,7 +272,7 @@ void AlarmDialog::onTextChanged(HWND control) {
     }
 }
 
-void AlarmDialog::onActivate(bool active) {
+void AlarmDialogView::onActivate(bool active) {
     if (active) {
         ::SetFocus(focus_ != nullptr ? focus_ : cancel_);
         return;

@@ -30,12 +30,12 @@ std::vector<PlacedControl> layoutAlarmDialog(double twipsPerPixelX, double twips
 // The client area, 218 x 338 pixels at 15 twips to the pixel.
 SIZE alarmDialogClientSize(double twipsPerPixelX, double twipsPerPixelY);
 
-class AlarmDialog {
+class AlarmDialogView {
 public:
-    AlarmDialog() = default;
-    ~AlarmDialog() { destroy(); }
-    AlarmDialog(const AlarmDialog&) = delete;
-    AlarmDialog& operator=(const AlarmDialog&) = delete;
+    AlarmDialogView() = default;
+    ~AlarmDialogView() { destroy(); }
+    AlarmDialogView(const AlarmDialogView&) = delete;
+    AlarmDialogView& operator=(const AlarmDialogView&) = delete;
 
     // Creates the dialog hidden, owned by `owner`, its controls showing `fields`. False, with
     // nothing left behind, when Windows refuses the window.

@@ -112,7 +112,7 @@ private:
     const tw::Surface* picture_ = nullptr;      // what Picture1 shows, owned by the core
     std::optional<NOTIFYICONDATAA> trayIcon_;   // the record last added, while not deleted
     UINT taskbarCreated_ = 0;                   // the message a restarted taskbar broadcasts
-    AlarmDialog dialog_;
+    AlarmDialogView dialog_;
 };
 
 }  // namespace tw_win32
