@@ -62,7 +62,8 @@ inline constexpr std::array<DialogControl, 5 * kAlarmSlots + 4> kAlarmDialogCont
     {"Text1(3)", ControlKind::textBox, 3, "", 1200, 240, 615, 375, 11, Role::hour, 3},
     {"Label2(2)", ControlKind::label, 3, ":", 1920, 360, 375, 375, 21, Role::none, -1},
     {"Text2(3)", ControlKind::textBox, 3, "", 2160, 240, 615, 375, 12, Role::minute, 3},
-    {"Label3", ControlKind::autoSizedLabel, -1, "* input hour between 0 - 23", 960, 4200, 2145, 180, 22, Role::none, -1},
+    {"Label3", ControlKind::autoSizedLabel, -1, "* input hour between 0 - 23", 960, 4200, 2145, 180, 22, Role::none,
+     -1},
     {"Command1", ControlKind::button, -1, "OK", 840, 4560, 1095, 375, 13, Role::ok, -1},
     {"Command2", ControlKind::button, -1, "cancel", 2040, 4560, 1095, 375, 0, Role::cancel, -1},
     // clang-format on

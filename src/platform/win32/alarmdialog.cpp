@@ -106,7 +106,8 @@ bool AlarmDialogView::create(HINSTANCE instance, HWND owner, tw::AlarmFields& fi
     RECT frame{0, 0, client.cx, client.cy};
     ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
     // WM_NCCREATE sets hwnd_.
-    if (::CreateWindowExW(kExStyle, kClassName, widen(tw::kAlarmDialogCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+    const std::wstring caption = widen(tw::kAlarmDialogCaption);
+    if (::CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                           frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, instance,
                           this) == nullptr)
         return false;
