@@ -56,7 +56,7 @@ public:
     const ClockState& state() const { return s_; }
     const Surfaces& surfaces() const { return surfaces_; }
     const MenuItem& mnuEdit() const { return mnuEdit_; }
-    AlarmDialog& F3() { return F3_; }
+    const AlarmDialog& F3() const { return F3_; }
     const SYSTEMTIME& st() const { return st_; }
 
 private:

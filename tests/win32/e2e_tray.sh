@@ -17,7 +17,7 @@ read -r tx ty th < <(xwininfo -id "$tray" | awk '/Absolute upper-left X/ {x=$4} 
                                                 /^ *Height:/ {h=$2} END {print x, y, h}')
 # The first icon sits in the first cell below the tray window's caption. Successive presses of
 # a button land a few pixels apart: two at one spot within the double-click time would be a
-# double click, whose second press (515, or 518 for the right button) does nothing.
+# double click, whose second press (WM_LBUTTONDBLCLK, or WM_RBUTTONDBLCLK) does nothing.
 ix=$((tx + 12)) iy=$((ty + th - 12))
 press_icon() {
   pointer "$1" "$iy"
