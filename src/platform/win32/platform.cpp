@@ -40,7 +40,7 @@ tw::SYSTEMTIME fromWindows(const ::SYSTEMTIME& s) {
     return s;
 }
 
-int32_t pixels(double twips, double twipsPerPixel) { return tw::roundHalfEven(twips / twipsPerPixel); }
+int32_t pixels(double twips, double twipsPerPixel) { return tw::twipsToPixels(twips, twipsPerPixel); }
 
 COLORREF colorRef(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
