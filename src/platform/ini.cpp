@@ -440,17 +440,22 @@ bool saveFile(const std::string& path, const std::function<std::string(const std
     std::string why;
     std::string old;
     const bool existed = std::filesystem::exists(status);
+    bool ok = true;
     if (existed) {
         std::optional<std::string> bytes = readFile(path, why);
-        if (!bytes) return false;
-        old = std::move(*bytes);
+        ok = bytes.has_value();
+        if (ok) old = std::move(*bytes);
     } else if (status.type() != std::filesystem::file_type::not_found) {
-        return false;
+        ok = false;
     }
-    const std::string updated = edit(old);
-    // The same text again: nothing to replace.
-    if (existed && updated == old) return true;
-    return replaceFile(path, updated);
+    if (ok) {
+        const std::string updated = edit(old);
+        // The same text again: nothing to replace.
+        if (existed && updated == old) return true;
+        ok = replaceFile(path, updated);
+    }
+    if (!ok) reportNotSaved(path, why.empty() ? "it cannot be written" : why);
+    return ok;
 }
 
 #else
