@@ -170,10 +170,13 @@ void PrintTo(const Entry& e, std::ostream* os) {
     *os << "}";
 }
 
-const std::string kHuge = "[wx]\r\nwx=120\r\n[pad]\r\npad=" + std::string(20u << 20, 'x') + "\r\n";
+// The large files are made only when the table is: each test is a process of its own.
+std::string huge() { return "[wx]\r\nwx=120\r\n[pad]\r\npad=" + std::string(20u << 20, 'x') + "\r\n"; }
 // Just at the bound: read and saved as any other file.
-const std::string kAtTheBound = "[wx]\r\nwx=120\r\n;" + std::string(tw::ini::kMaxFileSize - 17, 'x') + "\r\n";
-const std::string kAtTheBoundSaved = "[wx]\r\nwx=7\r\n;" + std::string(tw::ini::kMaxFileSize - 17, 'x') + "\r\n";
+// A file of exactly kMaxFileSize bytes with wx=120, and the same with another value.
+std::string atTheBound(const std::string& wx) {
+    return "[wx]\r\nwx=" + wx + "\r\n;" + std::string(tw::ini::kMaxFileSize - 17, 'x') + "\r\n";
+}
 const std::string kOldSaved = "[wx]\r\nwx=7\r\n[user]\r\nnote=kept\r\n";
 const std::string kNewFile = "[wx]\r\nwx=7\r\n";
 
@@ -187,46 +190,48 @@ struct FileCase {
     const char* saveReason;     // said about the failed save ("" nothing said)
 };
 
-const FileCase kFileCases[] = {
-    {"UTF-16LE as Notepad saves it: read, and saved in UTF-16LE",
-     {{"tarnwell.ini", Is::file, utf16("\u00e9t\u00e9\r\n" + kOld)}}, 120, true,
-     {{"tarnwell.ini", Is::file, utf16("\u00e9t\u00e9\r\n" + kOldSaved)}}, "", ""},
-    {"UTF-16BE: read, and saved in UTF-16BE", {{"tarnwell.ini", Is::file, utf16be(kOld)}}, 120, true,
-     {{"tarnwell.ini", Is::file, utf16be(kOldSaved)}}, "", ""},
-    {"a link to a file in another folder: the target is saved, the link stays",
-     {{"store", Is::folder, ""}, {"store/real.ini", Is::file, kOld}, {"tarnwell.ini", Is::link, "store/real.ini"}},
-     120, true,
-     {{"store", Is::folder, ""}, {"store/real.ini", Is::file, kOldSaved}, {"tarnwell.ini", Is::link, "store/real.ini"}},
-     "", ""},
-    {"an absolute link to a link to a UTF-16 file",
-     {{"store", Is::folder, ""}, {"store/real.ini", Is::file, utf16(kOld)}, {"store/via", Is::link, "real.ini"},
-      {"tarnwell.ini", Is::link, "@/store/via"}},
-     120, true,
-     {{"store", Is::folder, ""}, {"store/real.ini", Is::file, utf16(kOldSaved)}, {"store/via", Is::link, "real.ini"},
-      {"tarnwell.ini", Is::link, "@/store/via"}},
-     "", ""},
-    {"a dangling link: reads no file, the save creates its target",
-     {{"store", Is::folder, ""}, {"tarnwell.ini", Is::link, "store/new.ini"}}, kDefault, true,
-     {{"store", Is::folder, ""}, {"store/new.ini", Is::file, kNewFile}, {"tarnwell.ini", Is::link, "store/new.ini"}},
-     "", ""},
-    {"a dangling link into a missing folder: the save fails", {{"tarnwell.ini", Is::link, "gone/new.ini"}}, kDefault,
-     false, {{"tarnwell.ini", Is::link, "gone/new.ini"}}, "", "No such file or directory"},
-    {"a link to itself", {{"tarnwell.ini", Is::link, "tarnwell.ini"}}, kDefault, false,
-     {{"tarnwell.ini", Is::link, "tarnwell.ini"}}, "Too many levels of symbolic links",
-     "Too many levels of symbolic links"},
-    {"a named pipe: no hang, no file", {{"tarnwell.ini", Is::fifo, ""}}, kDefault, false,
-     {{"tarnwell.ini", Is::fifo, ""}}, "named pipe", "named pipe"},
-    {"a socket", {{"tarnwell.ini", Is::socket, ""}}, kDefault, false, {{"tarnwell.ini", Is::socket, ""}}, "socket",
-     "socket"},
-    {"a link to /dev/zero: nothing read, nothing written", {{"tarnwell.ini", Is::link, "/dev/zero"}}, kDefault, false,
-     {{"tarnwell.ini", Is::link, "/dev/zero"}}, "character device", "character device"},
-    {"a 20 MB file: no file, and not rewritten", {{"tarnwell.ini", Is::file, kHuge}}, kDefault, false,
-     {{"tarnwell.ini", Is::file, kHuge}}, "larger than 16 MB", "larger than 16 MB"},
-    {"a file of 16 MB is still a settings file", {{"tarnwell.ini", Is::file, kAtTheBound}}, 120, true,
-     {{"tarnwell.ini", Is::file, kAtTheBoundSaved}}, "", ""},
-    {"a folder", {{"tarnwell.ini", Is::folder, ""}}, kDefault, false, {{"tarnwell.ini", Is::folder, ""}}, "a folder",
-     "a folder"},
-};
+std::vector<FileCase> fileCases() {
+    return {
+        {"UTF-16LE as Notepad saves it: read, and saved in UTF-16LE",
+         {{"tarnwell.ini", Is::file, utf16("\u00e9t\u00e9\r\n" + kOld)}}, 120, true,
+         {{"tarnwell.ini", Is::file, utf16("\u00e9t\u00e9\r\n" + kOldSaved)}}, "", ""},
+        {"UTF-16BE: read, and saved in UTF-16BE", {{"tarnwell.ini", Is::file, utf16be(kOld)}}, 120, true,
+         {{"tarnwell.ini", Is::file, utf16be(kOldSaved)}}, "", ""},
+        {"a link to a file in another folder: the target is saved, the link stays",
+         {{"store", Is::folder, ""}, {"store/real.ini", Is::file, kOld}, {"tarnwell.ini", Is::link, "store/real.ini"}},
+         120, true,
+         {{"store", Is::folder, ""}, {"store/real.ini", Is::file, kOldSaved}, {"tarnwell.ini", Is::link, "store/real.ini"}},
+         "", ""},
+        {"an absolute link to a link to a UTF-16 file",
+         {{"store", Is::folder, ""}, {"store/real.ini", Is::file, utf16(kOld)}, {"store/via", Is::link, "real.ini"},
+          {"tarnwell.ini", Is::link, "@/store/via"}},
+         120, true,
+         {{"store", Is::folder, ""}, {"store/real.ini", Is::file, utf16(kOldSaved)}, {"store/via", Is::link, "real.ini"},
+          {"tarnwell.ini", Is::link, "@/store/via"}},
+         "", ""},
+        {"a dangling link: reads no file, the save creates its target",
+         {{"store", Is::folder, ""}, {"tarnwell.ini", Is::link, "store/new.ini"}}, kDefault, true,
+         {{"store", Is::folder, ""}, {"store/new.ini", Is::file, kNewFile}, {"tarnwell.ini", Is::link, "store/new.ini"}},
+         "", ""},
+        {"a dangling link into a missing folder: the save fails", {{"tarnwell.ini", Is::link, "gone/new.ini"}}, kDefault,
+         false, {{"tarnwell.ini", Is::link, "gone/new.ini"}}, "", "No such file or directory"},
+        {"a link to itself", {{"tarnwell.ini", Is::link, "tarnwell.ini"}}, kDefault, false,
+         {{"tarnwell.ini", Is::link, "tarnwell.ini"}}, "Too many levels of symbolic links",
+         "Too many levels of symbolic links"},
+        {"a named pipe: no hang, no file", {{"tarnwell.ini", Is::fifo, ""}}, kDefault, false,
+         {{"tarnwell.ini", Is::fifo, ""}}, "named pipe", "named pipe"},
+        {"a socket", {{"tarnwell.ini", Is::socket, ""}}, kDefault, false, {{"tarnwell.ini", Is::socket, ""}}, "socket",
+         "socket"},
+        {"a link to /dev/zero: nothing read, nothing written", {{"tarnwell.ini", Is::link, "/dev/zero"}}, kDefault, false,
+         {{"tarnwell.ini", Is::link, "/dev/zero"}}, "character device", "character device"},
+        {"a 20 MB file: no file, and not rewritten", {{"tarnwell.ini", Is::file, huge()}}, kDefault, false,
+         {{"tarnwell.ini", Is::file, huge()}}, "larger than 16 MB", "larger than 16 MB"},
+        {"a file of 16 MB is still a settings file", {{"tarnwell.ini", Is::file, atTheBound("120")}}, 120, true,
+         {{"tarnwell.ini", Is::file, atTheBound("7")}}, "", ""},
+        {"a folder", {{"tarnwell.ini", Is::folder, ""}}, kDefault, false, {{"tarnwell.ini", Is::folder, ""}}, "a folder",
+         "a folder"},
+    };
+}
 
 std::vector<std::string> reports;
 
@@ -275,7 +280,6 @@ protected:
             if (std::filesystem::is_symlink(status)) {
                 e.is = Is::link;
                 e.bytes = std::filesystem::read_symlink(it.path()).string();
-                if (e.bytes.starts_with(folder.string())) e.bytes = "@" + e.bytes.substr(folder.string().size());
             } else if (std::filesystem::is_directory(status)) {
                 e.is = Is::folder;
             } else if (std::filesystem::is_fifo(status)) {
@@ -300,7 +304,7 @@ protected:
 
 TEST_F(IniFileTest, ReadsAndSavesWhatTheDiskHolds) {
     ::alarm(60);  // a read or save that blocks ends the test program
-    for (const FileCase& c : kFileCases) {
+    for (const FileCase& c : fileCases()) {
         SCOPED_TRACE(c.note);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directory(folder);
@@ -318,7 +322,10 @@ TEST_F(IniFileTest, ReadsAndSavesWhatTheDiskHolds) {
         EXPECT_EQ(readReports, *c.readReason ? 1u : 0u) << testing::PrintToString(reports);
 
         EXPECT_EQ(tw::ini::writeString("wx", "wx", "7", path), c.saved);
-        EXPECT_EQ(listing(), c.after);
+        std::vector<Entry> after = c.after;
+        for (Entry& e : after)
+            if (e.is == Is::link) e.bytes = real(e.bytes);
+        EXPECT_EQ(listing(), after);
         if (c.saved) {
             EXPECT_EQ(tw::ini::getInt("wx", "wx", kDefault, path), 7);
         }
@@ -409,6 +416,27 @@ TEST_F(IniFileTest, ASaveRemovesOnlyTheTemporariesOfEndedSaves) {
     for (const Row& r : rows) EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(file(r.name))),
                                         r.removed) << r.name;
     EXPECT_EQ(contents("tarnwell.ini"), kOldSaved);
+}
+
+// Through a link, the strays beside the target go, and those that earlier versions left beside
+// the link itself.
+TEST_F(IniFileTest, ASaveThroughALinkRemovesTheStraysBesideTargetAndLink) {
+    const std::string dead = std::to_string(endedProcess());
+    std::filesystem::create_directory(folder / "store");
+    put("store/real.ini", kOld);
+    ASSERT_EQ(::symlink("store/real.ini", file("tarnwell.ini").c_str()), 0);
+    put("store/real.ini.tmp" + dead + "-0", kOld);
+    put("tarnwell.ini.tmp" + dead + "-0", kOld);
+    put("store/tarnwell.ini.tmp" + dead + "-0", kOld);  // not a temporary of either name there
+
+    EXPECT_TRUE(tw::ini::writeString("wx", "wx", "7", file("tarnwell.ini")));
+    std::vector<std::string> left;
+    for (const auto& it : std::filesystem::recursive_directory_iterator(folder))
+        left.push_back(it.path().lexically_relative(folder).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"store", "store/real.ini", "store/tarnwell.ini.tmp" + dead + "-0",
+                                              "tarnwell.ini"}));
+    EXPECT_EQ(contents("store/real.ini"), kOldSaved);
 }
 
 // A settings file large enough that a kill lands in the middle of a save.

@@ -739,7 +739,7 @@ bool replaceFile(const std::string& target, std::string_view data, const struct 
     return true;
 }
 
-bool saveLocked(const std::string& target, LockedFile& locked,
+bool saveLocked(const std::string& path, const std::string& target, LockedFile& locked,
                 const std::function<std::string(const std::string&)>& edit, std::string& why) {
     struct stat st {};
     if (::fstat(locked.fd.get(), &st) != 0) {
@@ -753,6 +753,8 @@ bool saveLocked(const std::string& target, LockedFile& locked,
         return false;
     }
     removeStrays(folderOf(target), nameOf(target));
+    // Earlier versions made their temporaries beside the link itself.
+    if (path != target) removeStrays(folderOf(path), nameOf(path));
     std::string old;
     if (!locked.created) {
         std::optional<std::string> bytes = readOpen(locked.fd.get(), why);
@@ -769,7 +771,7 @@ bool saveFile(const std::string& path, const std::function<std::string(const std
     std::string why;
     const std::optional<std::string> target = linkTarget(path, why);
     std::unique_ptr<LockedFile> locked = target ? lockSettingsFile(*target, why) : nullptr;
-    bool ok = locked && saveLocked(*target, *locked, edit, why);
+    bool ok = locked && saveLocked(path, *target, *locked, edit, why);
     if (!ok && locked && locked->created) {
         // The empty file made for the lock goes again, unless another save replaced it meanwhile.
         struct stat held {}, named {};
