@@ -12,6 +12,7 @@ set(TARNWELL_E2E_SCRIPTS
   drag
   alarm
   dialog
+  settings_file
 )
 foreach(name IN LISTS TARNWELL_E2E_SCRIPTS)
   add_test(NAME e2e_${name}

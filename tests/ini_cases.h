@@ -44,6 +44,34 @@ struct WriteCase;
 
 inline constexpr int32_t kDefault = 42;
 
+// The bytes of a text in UTF-16 with its byte order mark, as Notepad's "Unicode" saves it
+// (little-endian) or its big-endian form. The text is UTF-8; `bom` false leaves the mark out.
+inline std::string utf16(const std::string& utf8, bool littleEndian = true, bool bom = true) {
+    std::u16string units;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+        for (size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        if (cp >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(cp);
+        }
+        i += len;
+    }
+    std::string bytes;
+    if (bom) units.insert(units.begin(), u'\uFEFF');
+    for (const char16_t u : units) {
+        const auto hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        bytes += littleEndian ? lo : hi;
+        bytes += littleEndian ? hi : lo;
+    }
+    return bytes;
+}
+inline std::string utf16be(const std::string& utf8) { return utf16(utf8, false); }
+
 // Each test gets a fresh folder; each case a file of its own in it, so that no profile cache
 // can hand one case the contents of another.
 class IniTest : public ::testing::Test {
@@ -213,6 +241,15 @@ const LookupCase kLookupCases[] = {
     {"keys before any header belong to no section", "k=7\r\n[s]\r\nj=5\r\n", "s", "k", kDefault},
     {"the empty name finds keys before any header", "k=7\r\n[s]\r\nk=5\r\n", "", "k", 7},
     {"the empty key", "[s]\r\n=5\r\n", "s", "", 5},
+    {"UTF-16LE with a byte order mark", utf16("[s]\r\nk=5\r\n"), "s", "k", 5},
+    {"UTF-16BE with a byte order mark", utf16be("[s]\r\nk=5\r\n"), "s", "k", 5},
+    {"UTF-16: names ignore ASCII case", utf16("[WX]\r\nwX=-30\r\n"), "wx", "Wx", -30},
+    {"UTF-16: a non-ASCII text ends the number", utf16("[s]\r\nk=12\u00e9\r\n"), "s", "k", 12},
+    {"UTF-16: non-ASCII lines around the key", utf16("; \u00e9t\u00e9 \U0001F570\r\n[s]\r\n\u00fc=1\r\nk=5\r\n"),
+     "s", "k", 5},
+    {"UTF-16: LF line ends", utf16("[s]\nj=1\nk=5\n"), "s", "k", 5},
+    {"UTF-16 without a byte order mark is taken byte for byte", utf16("[s]\r\nk=5\r\n", true, false), "s", "k",
+     kDefault},
 };
 
 TEST_F(IniTest, FindsSectionsAndKeys) {
@@ -274,6 +311,18 @@ const WriteCase kLayoutCases[] = {
      "k=8\r\n[s]\r\nk=5\r\n", 8, Scope::windows},
     {"a byte order mark stays", "\xEF\xBB\xBF[a]\r\nx=1\r\n", "a", "x", "2", true,
      "\xEF\xBB\xBF[a]\r\nx=2\r\n", 2, Scope::windows},
+    {"UTF-16LE: replaced in place, still UTF-16LE", utf16("[wx]\r\nwx=300\r\n[wy]\r\nwy=300\r\n"), "wx", "wx",
+     "-30", true, utf16("[wx]\r\nwx=-30\r\n[wy]\r\nwy=300\r\n"), -30, Scope::windows},
+    {"UTF-16LE: new key", utf16("[a]\r\nx=1\r\n[b]\r\ny=2\r\n"), "a", "z", "3", true,
+     utf16("[a]\r\nx=1\r\nz=3\r\n[b]\r\ny=2\r\n"), 3, Scope::windows},
+    {"UTF-16LE: new section", utf16("[a]\r\nx=1\r\n"), "seh", "seh", "-1", true,
+     utf16("[a]\r\nx=1\r\n[seh]\r\nseh=-1\r\n"), -1, Scope::windows},
+    {"UTF-16BE: replaced in place, still UTF-16BE", utf16be("[wy]\r\nwy=5\r\n"), "wy", "wy", "77", true,
+     utf16be("[wy]\r\nwy=77\r\n"), 77, Scope::windows},
+    {"UTF-16BE: new section", utf16be("[a]\r\nx=1\r\n"), "b", "y", "2", true,
+     utf16be("[a]\r\nx=1\r\n[b]\r\ny=2\r\n"), 2, Scope::windows},
+    {"UTF-16LE: an empty file of just the mark", utf16(""), "a", "x", "1", true, utf16("[a]\r\nx=1\r\n"), 1,
+     Scope::windows},
 
     {"LF file: replaced line keeps its LF", "[a]\nx=1\nu=9\n", "a", "x", "5", true,
      "[a]\nx=5\nu=9\n", 5, Scope::ownEngine},
@@ -288,6 +337,18 @@ const WriteCase kLayoutCases[] = {
      "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", 2, Scope::ownEngine},
     {"blanks around names: header kept, key line rewritten", "[ a ]\r\n X = 1 \r\nu=9\r\n", "a", "x", "5", true,
      "[ a ]\r\nX=5\r\nu=9\r\n", 5, Scope::ownEngine},
+    // Every other line of a UTF-16 file stays unit for unit, non-ASCII, blank and lone
+    // surrogates included; the odd last byte stays last.
+    {"UTF-16LE: other lines kept unit for unit",
+     utf16("; \u00e9t\u00e9 \U0001F570\r\n\r\n[a]\nx=1\n") + std::string("\x00\xD8\r\x00\n\x00", 6) + "\x7F",
+     "a", "x", "2", true,
+     utf16("; \u00e9t\u00e9 \U0001F570\r\n\r\n[a]\nx=2\n") + std::string("\x00\xD8\r\x00\n\x00", 6) + "\x7F", 2,
+     Scope::ownEngine},
+    // Texts reach the engine in UTF-8 (the ANSI code page of the Linux program).
+    {"UTF-16LE: a typed non-ASCII text is written as its characters", utf16("[timer]\r\nct1=1\r\n"), "timer", "ct1",
+     "7\u00e9\U0001F570", true, utf16("[timer]\r\nct1=7\u00e9\U0001F570\r\n"), 7, Scope::ownEngine},
+    {"UTF-16BE: a byte that is no UTF-8 becomes U+FFFD", utf16be("[a]\r\n"), "a", "x", "5\xFF", true,
+     utf16be("[a]\r\nx=5\uFFFD\r\n"), 5, Scope::ownEngine},
 };
 
 const WriteCase kUnsafeCases[] = {

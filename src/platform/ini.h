@@ -1,21 +1,36 @@
 // The INI engine behind GetPrivateProfileIntA and WritePrivateProfileStringA on backends that
 // have no Windows profile functions. It gives the results the Windows functions give, keeps
-// files that Windows wrote readable and writable, never writes a value holding a line break,
-// and replaces the file atomically.
+// files that Windows wrote readable and writable (UTF-16 ones with a byte order mark among
+// them), never writes a value holding a line break, and replaces the file atomically. On POSIX
+// systems a save writes through a symbolic link to its target, is serialized with the saves of
+// other processes, and removes the temporaries that interrupted saves left behind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tw::ini {
 
+// A settings file larger than this is never read (it counts as no file) nor rewritten.
+inline constexpr size_t kMaxFileSize = 16u << 20;
+
 // The key's value read as GetPrivateProfileIntA reads it; `def` when the file, section or key
-// is absent or the value is empty.
+// is absent or the value is empty. Only a regular file is read, without blocking: a pipe, a
+// device, a folder or a file larger than kMaxFileSize counts as no file, and is reported.
 int32_t getInt(const std::string& section, const std::string& key, int32_t def, const std::string& path);
 
 // Sets the key to the value as WritePrivateProfileStringA does (creating file, section and
-// key as needed). Returns false, leaving the old file intact, when the file cannot be written.
+// key as needed), in the file's own encoding. Returns false, leaving the old file intact, when
+// the file cannot be written; that is reported unless the names were refused.
 bool writeString(const std::string& section, const std::string& key, const std::string& value,
                  const std::string& path);
+
+// Where the engine says why a settings file was not read or a value not saved: one sentence
+// without a final full stop, naming the file and the reason. Each sentence goes out once per
+// run, however often the same thing happens. With no reporter (the default) nothing is said.
+using Reporter = std::function<void(const std::string& sentence)>;
+void setReporter(Reporter reporter);
 
 }  // namespace tw::ini

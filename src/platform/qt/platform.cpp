@@ -58,6 +58,8 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
           // Counts the quick timer down and may open its box: nothing the clock's tick reads.
           if (events_) events_->Timer2_Timer();
       }) {
+    // Why the settings file was not read or a value not saved: said on stderr, once each.
+    ini::setReporter([](const std::string& why) { std::fprintf(stderr, "tarnwell: %s\n", why.c_str()); });
     form_->winId();  // the X window exists from here on, unmapped
     if (x11_) pointerQuery_ = std::move(pointerQuery);
     timer1_ = std::make_unique<ClockTicks>(
