@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "platform/qt/pointer.h"
 #include "platform/qt/timers.h"
 #include "platform/qt/x11.h"
 

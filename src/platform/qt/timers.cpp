@@ -10,7 +10,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include "platform/qt/x11.h"
+#include "platform/qt/pointer.h"
 
 namespace tw::qt {
 

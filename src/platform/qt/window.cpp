@@ -1,16 +1,135 @@
-// Form1's window: placement in twips, the visible flag, the elliptic region, the topmost
-// placement, the caption drag and the face on the screen.
+// Form1 on the screen: the clock window widget (the face image, presses on the face, the window
+// manager's close), and QtPlatform's members for Form1's window: placement in twips, the
+// visible flag, the elliptic region, the topmost placement, the caption drag and the face on
+// the screen.
+#include "platform/qt/window.h"
+
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QRegion>
 
-#include <cmath>
+#include <xcb/xcb.h>
 
-#include "platform/qt/window.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "platform/qt/platform.h"
 
 namespace tw::qt {
+
+namespace {
+
+constexpr int kFace = 86;    // Picture1: the face surface in the window's top-left corner
+constexpr int kWindow = 88;  // Form1
+
+int16_t buttonNumber(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return 1;
+        case Qt::RightButton: return 2;
+        case Qt::MiddleButton: return 4;
+        default: return 0;
+    }
+}
+
+int16_t shiftNumber(Qt::KeyboardModifiers m) {
+    int16_t s = 0;
+    if (m & Qt::ShiftModifier) s |= 1;
+    if (m & Qt::ControlModifier) s |= 2;
+    if (m & Qt::AltModifier) s |= 4;
+    return s;
+}
+
+}  // namespace
+
+ClockWindow::ClockWindow()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                           Qt::WindowDoesNotAcceptFocus),
+      image_(kWindow, kWindow, QImage::Format_RGB32) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setWindowTitle(QStringLiteral("tarnwell"));
+    image_.fill(Qt::black);  // until the first tick draws the face
+}
+
+QRect ClockWindow::setFace(const Surface& face) {
+    // The face goes to the top-left corner, cut to the face's size. The region reaches one column
+    // and one row past the face: its edge pixels are repeated there so that the disc looks whole.
+    // Rows that come out as they were are left alone.
+    const int w = std::min(face.width, kFace), h = std::min(face.height, kFace);
+    const int rows = h == kFace ? kFace + 1 : h;
+    int top = kWindow, bottom = 0;
+    QRgb row[kFace + 1];
+    for (int y = 0; y < rows; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        std::memcpy(row, line, sizeof row);
+        const uint32_t* from = face.pixels.data() + static_cast<size_t>(std::min(y, h - 1)) * face.width;
+        for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | from[x];
+        if (w == kFace) row[kFace] = row[kFace - 1];
+        if (std::memcmp(line, row, sizeof row) == 0) continue;
+        std::memcpy(line, row, sizeof row);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    return top < bottom ? QRect(0, top, kWindow, bottom - top) : QRect();
+}
+
+bool ClockWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* /*result*/) {
+    // Seen before Qt handles the expose: marked dirty now, the window is painted from image_
+    // rather than refreshed from Qt's older copy.
+    if (qtBehind_ && eventType == "xcb_generic_event_t" &&
+        (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_EXPOSE) {
+        qtBehind_ = false;
+        update();
+    }
+    return false;
+}
+
+void ClockWindow::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : e->region()) p.drawImage(r.topLeft(), image_, r);
+}
+
+void ClockWindow::faceDown(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    // Presses outside Picture1 land on the form, which has no mouse-down handler.
+    if (at.x() < 0 || at.y() < 0 || at.x() >= kFace || at.y() >= kFace) return;
+    const int16_t button = buttonNumber(e->button());
+    if (button != 0 && onFaceDown)
+        onFaceDown(button, shiftNumber(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));
+}
+
+void ClockWindow::mousePressEvent(QMouseEvent* e) { faceDown(e); }
+
+// The second press of a double click is a press like any other.
+void ClockWindow::mouseDoubleClickEvent(QMouseEvent* e) { faceDown(e); }
+
+void ClockWindow::mouseMoveEvent(QMouseEvent* /*e*/) {
+    if (onPointerEvent) onPointerEvent();
+}
+
+void ClockWindow::mouseReleaseEvent(QMouseEvent* /*e*/) {
+    if (onPointerEvent) onPointerEvent();
+}
+
+void ClockWindow::closeEvent(QCloseEvent* e) {
+    if (unloading_) {
+        e->accept();
+        return;
+    }
+    e->ignore();  // the core decides what a close means
+    if (onClosedBySystem) onClosedBySystem();
+}
+
+// ---- QtPlatform: Form1's window ----
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Form1 on the screen: a frameless, shaped, always-on-top tool window that takes no focus,
 // shows the face image and reports presses on the face and the window manager's close.
+// window.cpp holds it and QtPlatform's members for Form1's window.
 #pragma once
 
 #include <QImage>
