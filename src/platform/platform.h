@@ -176,6 +176,11 @@ public:
     // new interval.
     virtual void SetTimerInterval(TimerId id, int32_t ms) = 0;
     virtual void SetTimerEnabled(TimerId id, bool enabled) = 0;
+    // Whether the face shows the second hand, told at startup and at every toggle. A hint for
+    // backends that tick only when the shown time can have changed: Timer1's next tick is then
+    // due at the next second, else at the next minute. Backends that tick on every interval
+    // ignore it; the ticks themselves stay those of Timer1.
+    virtual void SetSecondsShown(bool shown) = 0;
     // Destroys Form1 and its controls (the tray icon is the caller's business).
     virtual void UnloadForm() = 0;
     // Ends the program at once: no further event of any window runs. Never returns.

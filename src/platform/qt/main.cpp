@@ -83,7 +83,6 @@ int main(int argc, char** argv) {
 
     tw::qt::QtPlatform platform(std::move(pointerQuery));
     tw::Form1 form(platform);
-    platform.setSecondsMatter([&form] { return form.state().sehon == -1; });
     platform.attach(&form);
     form.Form_Load();
     return QApplication::exec();

@@ -103,9 +103,8 @@ int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* 
     return ini::writeString(section, key, value, path) ? 1 : 0;
 }
 
-void QtPlatform::setSecondsMatter(std::function<bool()> secondsMatter) {
-    timer1_->setSecondsMatter(std::move(secondsMatter));
-}
+// Timer1 then wakes every second, else every minute.
+void QtPlatform::SetSecondsShown(bool shown) { timer1_->setSecondsShown(shown); }
 
 Pointer QtPlatform::pointer(bool sample) {
     if (pointerQuery_)

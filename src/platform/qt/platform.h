@@ -36,9 +36,6 @@ public:
     void attach(FormEvents* events) override { events_ = events; }
     FormEvents* events() const { return events_; }
 
-    // Whether the face shows the second hand: Timer1 then wakes every second, else every minute.
-    void setSecondsMatter(std::function<bool()> secondsMatter);
-
     // ---- the twelve Windows calls ----
     void GetLocalTime(SYSTEMTIME& st) override;
     int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) override;
@@ -71,6 +68,7 @@ public:
     bool FormVisible() override;
     void SetTimerInterval(TimerId id, int32_t ms) override;
     void SetTimerEnabled(TimerId id, bool enabled) override;
+    void SetSecondsShown(bool shown) override;
     void UnloadForm() override;
     [[noreturn]] void End() override;
     std::string AppPath() override;

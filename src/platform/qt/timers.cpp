@@ -111,8 +111,8 @@ ClockTicks::~ClockTicks() {
     if (boundaryFd_ >= 0) close(boundaryFd_);
 }
 
-void ClockTicks::setSecondsMatter(std::function<bool()> secondsMatter) {
-    secondsMatter_ = std::move(secondsMatter);
+void ClockTicks::setSecondsShown(bool shown) {
+    secondsShown_ = shown;
     armBoundary();
 }
 
@@ -141,7 +141,6 @@ void ClockTicks::restart() {
 
 void ClockTicks::changed() {
     if (poll_ || !running()) return;
-    armBoundary();  // the second hand may have been turned on or off
     input_->touched();
     inputArrived();
 }
@@ -169,7 +168,7 @@ void ClockTicks::fire() {
 
 void ClockTicks::armBoundary() {
     if (poll_ || !running()) return;
-    const bool seconds = secondsMatter_ && secondsMatter_();
+    const bool seconds = secondsShown_;
     const int period = seconds ? 1 : 60;
     if (period == armedPeriod_) return;  // armed already
     armedPeriod_ = period;

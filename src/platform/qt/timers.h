@@ -1,8 +1,8 @@
 // The form timers of the desktop backend. Timer2 counts time as the form runtime does. Timer1,
 // the clock's tick, comes only when something the tick reads can have changed: the pointer
 // moved, a Ctrl key went down or up, the local clock reached the next second (second hand on)
-// or the next minute (off), or the core handled an event that may have moved its hide zone or
-// turned the second hand on. An idle clock then wakes once a second or once a minute.
+// or the next minute (off; the core tells which, SetSecondsShown), or the core handled an event
+// that may have moved its hide zone. An idle clock then wakes once a second or once a minute.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -59,13 +59,13 @@ public:
     ClockTicks(const ClockTicks&) = delete;
     ClockTicks& operator=(const ClockTicks&) = delete;
 
-    // Whether the face shows seconds: asked anew whenever the next boundary is chosen.
-    void setSecondsMatter(std::function<bool()> secondsMatter);
+    // Whether the face shows seconds: the boundary wake comes every second, else every minute.
+    void setSecondsShown(bool shown);
 
     void setInterval(int32_t ms);
     void setEnabled(bool enabled);
 
-    // The core handled an event: its hide zone or its second hand may have changed.
+    // The core handled an event: its hide zone may have changed.
     void changed();
 
     // True when the ticks follow input events, false when they poll.
@@ -89,7 +89,7 @@ private:
     void boundaryReached();
 
     std::function<void()> onTick_;
-    std::function<bool()> secondsMatter_;
+    bool secondsShown_ = false;
     PointerQuery* input_;
     uint8_t qtInputOpcode_ = 0;  // XInput's major opcode on Qt's connection; 0: none
     int32_t interval_ = 0;
