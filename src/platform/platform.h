@@ -36,6 +36,7 @@ inline constexpr uint32_t kSWP_NOSIZE = 0x1, kSWP_NOMOVE = 0x2, kSWP_SHOWWINDOW 
 inline constexpr uint32_t kWM_MOUSEMOVE = 0x200, kWM_NCLBUTTONDOWN = 0xA1;
 inline constexpr uint32_t kWM_LBUTTONDOWN = 0x201, kWM_LBUTTONUP = 0x202, kWM_LBUTTONDBLCLK = 0x203;
 inline constexpr uint32_t kWM_RBUTTONDOWN = 0x204, kWM_RBUTTONUP = 0x205;
+inline constexpr uint32_t kWM_MBUTTONDOWN = 0x207;
 inline constexpr int32_t kHTCAPTION = 2;
 inline constexpr uint32_t kNIM_ADD = 0, kNIM_DELETE = 2;
 inline constexpr int32_t kVK_CONTROL = 17;

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QDate>
 #include <QEventLoop>
 #include <QLocale>
 #include <QMessageBox>
@@ -24,6 +23,7 @@
 #include "platform/bmp.h"
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
+#include "platform/qt/text.h"
 #include "platform/qt/window.h"
 
 namespace tw::qt {
@@ -199,13 +199,7 @@ int32_t QtPlatform::MsgBox(const std::string& text, int32_t style, const std::st
     return 1;  // IDOK
 }
 
-std::string QtPlatform::FormatShortDate(const SYSTEMTIME& t) {
-    const QLocale locale = QLocale::system();
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    // Short dates carry the full year: a two-digit year pattern is widened.
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return locale.toString(QDate(t.wYear, t.wMonth, t.wDay), format).toStdString();
-}
+std::string QtPlatform::FormatShortDate(const SYSTEMTIME& t) { return shortDate(QLocale::system(), t); }
 
 void QtPlatform::ClipboardClear() { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
 

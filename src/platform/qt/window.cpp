@@ -129,15 +129,6 @@ void ClockWindow::closeEvent(QCloseEvent* e) {
     if (onClosedBySystem) onClosedBySystem();
 }
 
-// ---- QtPlatform: Form1's window ----
-
-namespace {
-
-int pixels(double twips) { return static_cast<int>(std::lround(twips / QtPlatform::kTwipsPerPixel)); }
-
-// The pixels of the ellipse inscribed in (left, top)-(right, bottom), right and bottom
-// excluded, as row spans: a pixel is inside when its centre lies within the ellipse through
-// the outer pixels' centres. (1, 1, 88, 88) gives columns and rows 1 to 86.
 std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     std::vector<xcb_rectangle_t> spans;
     const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
@@ -159,6 +150,12 @@ std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t rig
     }
     return spans;
 }
+
+// ---- QtPlatform: Form1's window ----
+
+namespace {
+
+int pixels(double twips) { return static_cast<int>(std::lround(twips / QtPlatform::kTwipsPerPixel)); }
 
 }  // namespace
 

@@ -6,11 +6,20 @@
 #include <QImage>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/surface.h"
 
 namespace tw::qt {
+
+// The pixels of the ellipse inscribed in (left, top)-(right, bottom), right and bottom
+// excluded, as row spans: a pixel is inside when its centre lies within the ellipse through
+// the outer pixels' centres. (1, 1, 88, 88) gives columns and rows 1 to 86.
+std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 class ClockWindow final : public QWidget {
 public:
