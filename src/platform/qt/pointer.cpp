@@ -3,6 +3,8 @@
 
 #include <xcb/xinput.h>  // event layouts only
 
+#include <QSocketNotifier>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -18,7 +20,23 @@ PointerQuery::PointerQuery(xcb_connection_t* c, int screen) : c_(c) {
     xcb_prefetch_extension_data(c_, &xinputExtension);  // answered while Qt starts
 }
 
-PointerQuery::~PointerQuery() { xcb_disconnect(c_); }
+PointerQuery::~PointerQuery() {
+    notifier_.reset();
+    xcb_disconnect(c_);
+}
+
+bool PointerQuery::watch(std::function<void()> onInputEvent) {
+    if (!watchInput() || fileDescriptor() < 0) return false;
+    onInput = std::move(onInputEvent);
+    notifier_ = std::make_unique<QSocketNotifier>(fileDescriptor(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readInput(); });
+    return true;
+}
+
+void PointerQuery::unwatch() {
+    notifier_.reset();
+    onInput = nullptr;
+}
 
 std::optional<Pointer> PointerQuery::query() { return ask(false); }
 

@@ -6,8 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/qt/timers.h"
+
+class QSocketNotifier;
 
 namespace tw::qt {
 
@@ -22,10 +27,10 @@ struct Pointer {
 // the input events that tell the tick when to come: XInput 2 raw motion and raw key events
 // (they come from every device whatever window has the pointer, the focus or a grab), and the
 // motion and crossings the root window gets (a warp moves the pointer without raw motion).
-class PointerQuery {
+class PointerQuery final : public TickInput {
 public:
     PointerQuery(xcb_connection_t* c, int screen);  // takes the connection over
-    ~PointerQuery();
+    ~PointerQuery() override;
     PointerQuery(const PointerQuery&) = delete;
     PointerQuery& operator=(const PointerQuery&) = delete;
 
@@ -38,12 +43,16 @@ public:
     std::optional<Pointer> sample();
     // Input that this connection does not see (on Qt's connection, or an event the core
     // handled): the next sample asks the server.
-    void touched() { news_ = true; }
+    void touched() override { news_ = true; }
+
+    // The tick's input: watchInput, then readInput whenever the socket has something to read.
+    bool watch(std::function<void()> onInput) override;
+    void unwatch() override;
 
     // Selects the input events on the root window; false when the server has no XInput 2.
     bool watchInput();
     // XInput's major opcode on this server (the same on every connection); 0 while not watching.
-    uint8_t inputOpcode() const { return inputOpcode_; }
+    uint8_t inputOpcode() const override { return inputOpcode_; }
     // The connection's socket, to watch for input events; -1 when it failed.
     int fileDescriptor() const;
     // Reads what has arrived; calls onInput when an event came after the last sample.
@@ -69,6 +78,7 @@ private:
     bool news_ = true;                  // input events came after it
     std::vector<uint8_t> controlKeys_;  // the keycodes of the Control modifier
     bool controlKeysStale_ = false;     // the keyboard was mapped anew since they were read
+    std::unique_ptr<QSocketNotifier> notifier_;  // while watched
 };
 
 }  // namespace tw::qt
