@@ -1,0 +1,12 @@
+# Tests of the Linux backend (tests/qt), included from tests/CMakeLists.txt when the backend is
+# qt. They run on Qt's offscreen platform and step the form timers on a clock of their own.
+add_executable(qt_test
+  ${CMAKE_CURRENT_LIST_DIR}/qt/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/timers_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/window_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/icon_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/tray_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/text_test.cpp
+)
+target_link_libraries(qt_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warnings)
+gtest_discover_tests(qt_test DISCOVERY_TIMEOUT 60)
