@@ -77,11 +77,7 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
             }
         },
         pointerQuery_.get(), x11_ ? x11_->connection() : nullptr);
-    if (x11_) {
-        const auto w = static_cast<xcb_window_t>(form_->winId());
-        x11_->dropTakeFocus(w);
-        if (const auto depth = x11_->pixelDepth(w)) facePut_ = FacePut{*depth, x11_->createGc(w)};
-    }
+    if (x11_) form_->useX11(*x11_);
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
         deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, x, y); });
     };
@@ -229,9 +225,7 @@ void QtPlatform::DialogShow() {
     if (!dialog_) return;
     if (!dialog_->isVisible()) {
         // No taskbar button; the window manager drops the state when the dialog is hidden.
-        if (x11_)
-            x11_->setNetWmStateBeforeMap(static_cast<xcb_window_t>(dialog_->winId()),
-                                         {x11_->netWmStateSkipTaskbar, x11_->netWmStateSkipPager});
+        if (x11_) x11_->setStatesBeforeMap(*dialog_, X11::kSkipTaskbar | X11::kSkipPager);
         dialog_->show();
     }
     dialog_->raise();

@@ -34,7 +34,6 @@ public:
     ~QtPlatform() override;
 
     void attach(FormEvents* events) override { events_ = events; }
-    FormEvents* events() const { return events_; }
 
     // ---- the twelve Windows calls ----
     void GetLocalTime(SYSTEMTIME& st) override;
@@ -113,13 +112,6 @@ private:
     std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
     FormEvents* events_ = nullptr;
     std::unique_ptr<ClockWindow> form_;
-    // How the face goes to Form1's window without Qt's painting, where its pixels are laid out
-    // as the face's.
-    struct FacePut {
-        uint8_t depth;
-        xcb_gcontext_t gc;
-    };
-    std::optional<FacePut> facePut_;
     std::unique_ptr<ClockTicks> timer1_;
     bool startupDone_ = false;  // the first tick has drawn the first face
     FormTimer timer2_;

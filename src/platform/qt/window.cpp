@@ -81,6 +81,26 @@ QRect ClockWindow::setFace(const Surface& face) {
     return top < bottom ? QRect(0, top, kWindow, bottom - top) : QRect();
 }
 
+void ClockWindow::useX11(const X11& x11) {
+    x11.dropTakeFocus(*this);
+    rowPut_ = x11.rowPut(*this);
+}
+
+void ClockWindow::showFace(const Surface& face) {
+    const QRect band = setFace(face);
+    if (band.isEmpty() || !isVisible()) return;
+    if (rowPut_) {
+        // The rows that changed go to the window as they lie in memory, in one request on Qt's
+        // connection, after whatever Qt has drawn there. Qt's copy of the window is older than
+        // the screen from now on: the next expose is painted from image_ anew.
+        rowPut_->put(static_cast<int16_t>(band.top()), static_cast<uint16_t>(image_.width()),
+                     static_cast<uint16_t>(band.height()), image_.constScanLine(band.top()));
+        qtBehind_ = true;
+        return;
+    }
+    repaint(band);
+}
+
 bool ClockWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* /*result*/) {
     // Seen before Qt handles the expose: marked dirty now, the window is painted from image_
     // rather than refreshed from Qt's older copy.
@@ -181,16 +201,14 @@ void QtPlatform::SetFormHeight(double twips) {
 double QtPlatform::FormLeft() {
     if (!form_) return 0;
     if (x11_)
-        if (const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId())))
-            return at->first * kTwipsPerPixel;
+        if (const auto at = x11_->rootPosition(*form_)) return at->x() * kTwipsPerPixel;
     return form_->x() * kTwipsPerPixel;
 }
 
 double QtPlatform::FormTop() {
     if (!form_) return 0;
     if (x11_)
-        if (const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId())))
-            return at->second * kTwipsPerPixel;
+        if (const auto at = x11_->rootPosition(*form_)) return at->y() * kTwipsPerPixel;
     return form_->y() * kTwipsPerPixel;
 }
 
@@ -198,9 +216,7 @@ void QtPlatform::showForm() {
     if (!form_ || form_->isVisible()) return;
     // The window manager forgets the states when the window is unmapped: write them before
     // every map (Qt adds its own to what it finds there).
-    if (x11_)
-        x11_->setNetWmStateBeforeMap(static_cast<xcb_window_t>(form_->winId()),
-                                     {x11_->netWmStateAbove, x11_->netWmStateSkipTaskbar, x11_->netWmStateSkipPager});
+    if (x11_) x11_->setStatesBeforeMap(*form_, X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager);
     form_->show();
 }
 
@@ -222,11 +238,7 @@ int32_t QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int32_t /*x*/, int
     if (insertAfter == kHWND_TOPMOST) {
         form_->raise();
         // A mapped window keeps its states; asserting them again costs nothing.
-        if (wasVisible && x11_) {
-            const auto w = static_cast<xcb_window_t>(form_->winId());
-            x11_->addNetWmState(w, x11_->netWmStateAbove, x11_->netWmStateSkipTaskbar);
-            x11_->addNetWmState(w, x11_->netWmStateSkipPager, XCB_NONE);
-        }
+        if (wasVisible && x11_) x11_->addStates(*form_, X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager);
     }
     if (x11_) x11_->flush();
     return 1;
@@ -244,10 +256,7 @@ int32_t QtPlatform::SetWindowRgn(HWND hwnd, HRGN region, int32_t /*redraw*/) {
     const Ellipse e = it->second;
     regions_.erase(it);  // the window owns it from now on
     const std::vector<xcb_rectangle_t> spans = ellipseSpans(e.left, e.top, e.right, e.bottom);
-    if (x11_ && x11_->setShape(static_cast<xcb_window_t>(form_->winId()), spans)) {
-        x11_->flush();
-        return 1;
-    }
+    if (x11_ && x11_->setShape(*form_, spans)) return 1;
     // No shape extension (or not on X11): Qt's window mask.
     QRegion mask;
     for (const xcb_rectangle_t& r : spans) mask += QRect(r.x, r.y, r.width, r.height);
@@ -257,10 +266,7 @@ int32_t QtPlatform::SetWindowRgn(HWND hwnd, HRGN region, int32_t /*redraw*/) {
 
 int32_t QtPlatform::ReleaseCapture() {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    if (x11_) {
-        x11_->ungrabPointer();
-        x11_->flush();
-    }
+    if (x11_) x11_->ungrabPointer();
     return 1;
 }
 
@@ -309,28 +315,14 @@ void QtPlatform::moveWithPointer() {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 300) {
-        const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId()));
-        if (!at || QPoint(at->first, at->second) == target) break;
+        const auto at = x11_->rootPosition(*form_);
+        if (!at || *at == target) break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 }
 
 void QtPlatform::RefreshPicture1(const Surface& image) {
-    if (!form_ || image.width <= 0 || image.height <= 0) return;
-    const QRect band = form_->setFace(image);
-    if (band.isEmpty() || !form_->isVisible()) return;
-    if (facePut_) {
-        // The rows that changed go to the window as they lie in memory, in one request on Qt's
-        // connection, after whatever Qt has drawn there; exposes are Qt's to paint.
-        const QImage& shown = form_->image();
-        x11_->putRows(static_cast<xcb_window_t>(form_->winId()), facePut_->gc, facePut_->depth,
-                      static_cast<int16_t>(band.top()), static_cast<uint16_t>(shown.width()),
-                      static_cast<uint16_t>(band.height()), shown.constScanLine(band.top()));
-        x11_->flush();
-        form_->shownDirectly();
-        return;
-    }
-    form_->repaint(band);
+    if (form_ && image.width > 0 && image.height > 0) form_->showFace(image);
 }
 
 void QtPlatform::UnloadForm() {

@@ -40,16 +40,22 @@ std::optional<X11> X11::fromQt() {
     return X11(x11->connection(), defaultScreen());
 }
 
+namespace {
+
+xcb_window_t windowOf(const QWidget& w) { return static_cast<xcb_window_t>(w.winId()); }
+
+}  // namespace
+
 X11::X11(xcb_connection_t* c, int screen) : c_(c), root_(rootOf(c, screen)) {
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c_, &xcb_shape_id);
     shape_ = shape != nullptr && shape->present != 0;
 
-    netWmState = atom("_NET_WM_STATE");
-    netWmStateAbove = atom("_NET_WM_STATE_ABOVE");
-    netWmStateSkipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
-    netWmStateSkipPager = atom("_NET_WM_STATE_SKIP_PAGER");
-    wmProtocols = atom("WM_PROTOCOLS");
-    wmTakeFocus = atom("WM_TAKE_FOCUS");
+    netWmState_ = atom("_NET_WM_STATE");
+    netWmStateAbove_ = atom("_NET_WM_STATE_ABOVE");
+    netWmStateSkipTaskbar_ = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    netWmStateSkipPager_ = atom("_NET_WM_STATE_SKIP_PAGER");
+    wmProtocols_ = atom("WM_PROTOCOLS");
+    wmTakeFocus_ = atom("WM_TAKE_FOCUS");
 }
 
 xcb_atom_t X11::atom(const char* name) const {
@@ -58,61 +64,78 @@ xcb_atom_t X11::atom(const char* name) const {
     return r ? r->atom : XCB_NONE;
 }
 
-
-void X11::setNetWmStateBeforeMap(xcb_window_t w, const std::vector<xcb_atom_t>& states) const {
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, netWmState, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(states.size()), states.data());
+std::vector<xcb_atom_t> X11::atoms(unsigned states) const {
+    std::vector<xcb_atom_t> out;
+    if ((states & kAbove) != 0) out.push_back(netWmStateAbove_);
+    if ((states & kSkipTaskbar) != 0) out.push_back(netWmStateSkipTaskbar_);
+    if ((states & kSkipPager) != 0) out.push_back(netWmStateSkipPager_);
+    return out;
 }
 
-void X11::addNetWmState(xcb_window_t w, xcb_atom_t first, xcb_atom_t second) const {
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = w;
-    e.type = netWmState;
-    e.data.data32[0] = 1;  // _NET_WM_STATE_ADD
-    e.data.data32[1] = first;
-    e.data.data32[2] = second;
-    e.data.data32[3] = 1;  // from a normal application
-    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&e));
+void X11::setStatesBeforeMap(const QWidget& w, unsigned states) const {
+    const std::vector<xcb_atom_t> a = atoms(states);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), netWmState_, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(a.size()), a.data());
 }
 
-void X11::dropTakeFocus(xcb_window_t w) const {
+void X11::addStates(const QWidget& w, unsigned states) const {
+    const std::vector<xcb_atom_t> a = atoms(states);
+    // Two states a message.
+    for (size_t i = 0; i < a.size(); i += 2) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = windowOf(w);
+        e.type = netWmState_;
+        e.data.data32[0] = 1;  // _NET_WM_STATE_ADD
+        e.data.data32[1] = a[i];
+        e.data.data32[2] = i + 1 < a.size() ? a[i + 1] : XCB_NONE;
+        e.data.data32[3] = 1;  // from a normal application
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+    }
+    flush();
+}
+
+void X11::dropTakeFocus(const QWidget& w) const {
+    const xcb_window_t window = windowOf(w);
     auto r = reply(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, w, wmProtocols, XCB_ATOM_ATOM, 0, 64), nullptr));
+        c_, xcb_get_property(c_, 0, window, wmProtocols_, XCB_ATOM_ATOM, 0, 64), nullptr));
     if (!r || r->format != 32) return;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
     const int n = xcb_get_property_value_length(r.get()) / 4;
     std::vector<xcb_atom_t> kept;
     for (int i = 0; i < n; ++i)
-        if (atoms[i] != wmTakeFocus) kept.push_back(atoms[i]);
+        if (atoms[i] != wmTakeFocus_) kept.push_back(atoms[i]);
     if (static_cast<int>(kept.size()) == n) return;
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, wmProtocols, XCB_ATOM_ATOM, 32,
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, wmProtocols_, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(kept.size()), kept.data());
 }
 
-bool X11::setShape(xcb_window_t w, const std::vector<xcb_rectangle_t>& rects) const {
+bool X11::setShape(const QWidget& w, const std::vector<xcb_rectangle_t>& rects) const {
     if (!shape_) return false;
     const auto n = static_cast<uint32_t>(rects.size());
-    xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, w, 0, 0, n,
+    xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, windowOf(w), 0, 0,
+                         n, rects.data());
+    xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED, windowOf(w), 0, 0, n,
                          rects.data());
-    xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED, w, 0, 0, n,
-                         rects.data());
+    flush();
     return true;
 }
 
-std::optional<std::pair<int32_t, int32_t>> X11::rootPosition(xcb_window_t w) const {
-    auto r = reply(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr));
+std::optional<QPoint> X11::rootPosition(const QWidget& w) const {
+    auto r = reply(
+        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, windowOf(w), root_, 0, 0), nullptr));
     if (!r) return std::nullopt;
-    return std::pair<int32_t, int32_t>{r->dst_x, r->dst_y};
+    return QPoint(r->dst_x, r->dst_y);
 }
 
-std::optional<uint8_t> X11::pixelDepth(xcb_window_t w) const {
+std::optional<X11::RowPut> X11::rowPut(const QWidget& w) const {
     if constexpr (std::endian::native != std::endian::little) return std::nullopt;
     const xcb_setup_t* setup = xcb_get_setup(c_);
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return std::nullopt;
-    auto attributes = reply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr));
+    const xcb_window_t window = windowOf(w);
+    auto attributes = reply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
     if (!attributes) return std::nullopt;
     for (auto screen = xcb_setup_roots_iterator(setup); screen.rem > 0; xcb_screen_next(&screen))
         for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem > 0; xcb_depth_next(&depth))
@@ -124,26 +147,29 @@ std::optional<uint8_t> X11::pixelDepth(xcb_window_t w) const {
                     v->blue_mask != 0xff || (d != 24 && d != 32))
                     return std::nullopt;
                 for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f))
-                    if (f.data->depth == d) return f.data->bits_per_pixel == 32 ? std::optional<uint8_t>(d) : std::nullopt;
+                    if (f.data->depth == d)
+                        return f.data->bits_per_pixel == 32 ? std::optional<RowPut>(RowPut(c_, window, d)) : std::nullopt;
                 return std::nullopt;
             }
     return std::nullopt;
 }
 
-xcb_gcontext_t X11::createGc(xcb_window_t w) const {
-    const xcb_gcontext_t gc = xcb_generate_id(c_);
+X11::RowPut::RowPut(xcb_connection_t* c, xcb_window_t w, uint8_t depth)
+    : c_(c), window_(w), depth_(depth), gc_(xcb_generate_id(c)) {
     const uint32_t noExposures = 0;
-    xcb_create_gc(c_, gc, w, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    return gc;
+    xcb_create_gc(c_, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 }
 
-void X11::putRows(xcb_window_t w, xcb_gcontext_t gc, uint8_t depth, int16_t top, uint16_t width, uint16_t rows,
-                  const uint8_t* pixels) const {
-    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, gc, width, rows, 0, top, 0, depth,
+void X11::RowPut::put(int16_t top, uint16_t width, uint16_t rows, const uint8_t* pixels) const {
+    xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, width, rows, 0, top, 0, depth_,
                   static_cast<uint32_t>(width) * rows * 4, pixels);
+    xcb_flush(c_);
 }
 
-void X11::ungrabPointer() const { xcb_ungrab_pointer(c_, XCB_CURRENT_TIME); }
+void X11::ungrabPointer() const {
+    xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
+    flush();
+}
 
 void X11::flush() const { xcb_flush(c_); }
 

@@ -5,6 +5,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QPoint>
+#include <QWidget>
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -26,53 +29,65 @@ Reply<T> reply(T* r) {
 // The root window of screen `screen`; XCB_NONE when there is no such screen.
 xcb_window_t rootOf(xcb_connection_t* c, int screen);
 
+// The requests on Qt's connection, for the program's own windows: each operation is whole
+// (what it asks of the server is sent) unless it says otherwise.
 class X11 {
 public:
     // The connection of Qt's xcb platform; nullopt when Qt runs on another platform.
     static std::optional<X11> fromQt();
 
     xcb_connection_t* connection() const { return c_; }
-    xcb_window_t root() const { return root_; }
 
-    // Writes _NET_WM_STATE of a window that is not mapped: the window manager reads it at the
-    // next map and drops it at every unmap.
-    void setNetWmStateBeforeMap(xcb_window_t w, const std::vector<xcb_atom_t>& states) const;
-    // Asks the window manager to add a state to a mapped window (_NET_WM_STATE client message).
-    void addNetWmState(xcb_window_t w, xcb_atom_t first, xcb_atom_t second) const;
+    // The window manager's states of a window that the clock keeps.
+    enum State : unsigned { kAbove = 1, kSkipTaskbar = 2, kSkipPager = 4 };
+    // Writes the states of a window that is not mapped: the window manager reads them at the
+    // next map and drops them at every unmap. Sent with the map that follows.
+    void setStatesBeforeMap(const QWidget& w, unsigned states) const;
+    // Asks the window manager to add states to a mapped window.
+    void addStates(const QWidget& w, unsigned states) const;
     // Removes WM_TAKE_FOCUS from WM_PROTOCOLS: a window that takes no input is never offered it.
-    void dropTakeFocus(xcb_window_t w) const;
+    void dropTakeFocus(const QWidget& w) const;
 
-    // Bounding and input shape of a window: the union of the rectangles (window coordinates).
-    bool setShape(xcb_window_t w, const std::vector<xcb_rectangle_t>& rects) const;
+    // Bounding and input shape of a window: the union of the rectangles (window coordinates);
+    // false when the server has no shape extension.
+    bool setShape(const QWidget& w, const std::vector<xcb_rectangle_t>& rects) const;
 
     // The window's top-left corner in root coordinates, as the server has it now.
-    std::optional<std::pair<int32_t, int32_t>> rootPosition(xcb_window_t w) const;
+    std::optional<QPoint> rootPosition(const QWidget& w) const;
 
-    // The window's depth when it takes 32-bit 0x..RRGGBB pixels as they lie in memory (a true
-    // colour visual of 8 bits a channel, 32 bits a pixel, in this machine's byte order).
-    std::optional<uint8_t> pixelDepth(xcb_window_t w) const;
-    // A graphics context for drawing into the window.
-    xcb_gcontext_t createGc(xcb_window_t w) const;
-    // Puts rows of 32-bit pixels into the window at (0, top), `width` pixels each.
-    void putRows(xcb_window_t w, xcb_gcontext_t gc, uint8_t depth, int16_t top, uint16_t width, uint16_t rows,
-                 const uint8_t* pixels) const;
+    // Rows of 32-bit 0x..RRGGBB pixels put into a window as they lie in memory.
+    class RowPut {
+    public:
+        // Puts `rows` rows of `width` pixels at (0, top).
+        void put(int16_t top, uint16_t width, uint16_t rows, const uint8_t* pixels) const;
+
+    private:
+        friend class X11;
+        RowPut(xcb_connection_t* c, xcb_window_t w, uint8_t depth);
+        xcb_connection_t* c_;
+        xcb_window_t window_;
+        uint8_t depth_;
+        xcb_gcontext_t gc_;
+    };
+    // Where the window's visual takes such pixels (a true colour visual of 8 bits a channel,
+    // 32 bits a pixel, in this machine's byte order); nullopt elsewhere.
+    std::optional<RowPut> rowPut(const QWidget& w) const;
 
     // Ends any active pointer grab of this client, the implicit grab of a button press included.
     void ungrabPointer() const;
+    // Sends what was asked of the server.
     void flush() const;
-
-    xcb_atom_t atom(const char* name) const;
-
-    // Atoms interned once.
-    xcb_atom_t netWmState = XCB_NONE, netWmStateAbove = XCB_NONE, netWmStateSkipTaskbar = XCB_NONE,
-               netWmStateSkipPager = XCB_NONE, wmProtocols = XCB_NONE, wmTakeFocus = XCB_NONE;
 
 private:
     X11(xcb_connection_t* c, int screen);
+    xcb_atom_t atom(const char* name) const;
+    std::vector<xcb_atom_t> atoms(unsigned states) const;
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     bool shape_ = false;
+    xcb_atom_t netWmState_ = XCB_NONE, netWmStateAbove_ = XCB_NONE, netWmStateSkipTaskbar_ = XCB_NONE,
+               netWmStateSkipPager_ = XCB_NONE, wmProtocols_ = XCB_NONE, wmTakeFocus_ = XCB_NONE;
 };
 
 }  // namespace tw::qt
