@@ -171,6 +171,8 @@ TEST(DecodeIco, MalformedFilesAndImagesAreLeftOut) {
     twoEntriesOneThere[4] = 2;  // the directory says two, and the data ends after the first entry
     Bytes compressed = good;
     compressed[16] = 1;  // BI_RLE8
+    // A colour index beyond the table: malformed to the artwork's decoder, and so here.
+    const Bytes pastTheTable = iconBitmap(2, 1, 4, {0x000000, 0xFFFFFF}, {1, 3}, {false, false});
 
     struct Case {
         const char* what;
@@ -183,6 +185,7 @@ TEST(DecodeIco, MalformedFilesAndImagesAreLeftOut) {
         {"an image past the end", pastTheEnd},
         {"entries past the end", twoEntriesOneThere},
         {"a compressed bitmap", icoFile({compressed})},
+        {"an index past the colour table", icoFile({pastTheTable})},
     };
     for (const Case& c : cases) EXPECT_TRUE(decode(c.bytes).empty()) << c.what;
     EXPECT_TRUE(decodeIco(nullptr, 100).empty()) << "no data";
