@@ -1,5 +1,4 @@
-// The XInput 2 requests, made here rather than through the extension's library, which the
-// program would load for them alone.
+// The XInput 2 requests (xinput.h says why they are made by hand).
 #include "platform/qt/xinput.h"
 
 #include <sys/uio.h>
@@ -11,11 +10,8 @@
 
 namespace tw::qt {
 
-// The two XInput 2 requests the tick needs, made here rather than through the extension's
-// library, which the program would load for them alone.
 xcb_extension_t xinputExtension = {"XInputExtension", 0};
 
-// XIQueryVersion: the version the server speaks to this client, (major, minor).
 std::optional<std::pair<uint16_t, uint16_t>> xiQueryVersion(xcb_connection_t* c, uint16_t major, uint16_t minor) {
     static const xcb_protocol_request_t request = {2, &xinputExtension, XCB_INPUT_XI_QUERY_VERSION, 0};
     xcb_input_xi_query_version_request_t out{};
@@ -32,7 +28,6 @@ std::optional<std::pair<uint16_t, uint16_t>> xiQueryVersion(xcb_connection_t* c,
     return std::pair<uint16_t, uint16_t>{r->major_version, r->minor_version};
 }
 
-// XISelectEvents on a window: one 32-bit mask for each device id given.
 bool xiSelectEvents(xcb_connection_t* c, xcb_window_t window, const std::vector<std::pair<uint16_t, uint32_t>>& masks) {
     static const xcb_protocol_request_t request = {4, &xinputExtension, XCB_INPUT_XI_SELECT_EVENTS, 1};
     xcb_input_xi_select_events_request_t out{};

@@ -1,4 +1,8 @@
-// The two XInput 2 requests the tick makes, built by hand on xcb's request interface.
+// The two XInput 2 requests the tick makes, built by hand on xcb's request interface with the
+// layouts of xcb's XInput header. Why by hand: libxcb-xinput would be loaded for these two
+// alone (Qt's xcb platform does not load it). Measured with the program idle under Xvfb, that
+// library adds 5 mappings, 90 to 125 KB of resident memory and 16 to 36 KB of private dirty
+// memory, against some 60 lines here.
 #pragma once
 
 #include <xcb/xcb.h>
