@@ -10,3 +10,9 @@ add_executable(qt_test
 )
 target_link_libraries(qt_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warnings)
 gtest_discover_tests(qt_test DISCOVERY_TIMEOUT 60)
+
+# Where the X connection itself is under test (the hand-built XInput requests, the tick's
+# pointer query): against an Xvfb that the test starts.
+add_executable(qt_x11_test ${CMAKE_CURRENT_LIST_DIR}/qt/x11_test.cpp)
+target_link_libraries(qt_x11_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warnings)
+gtest_discover_tests(qt_x11_test DISCOVERY_TIMEOUT 60)
