@@ -1,5 +1,8 @@
-# Tests of the Linux backend (tests/qt), included from tests/CMakeLists.txt when the backend is
-# qt. They run on Qt's offscreen platform and step the form timers on a clock of their own.
+# Tests of the Linux backend (tests/qt), included from tests/CMakeLists.txt when the backend is qt.
+#   qt_test      on Qt's offscreen platform, no display: the form timers on a clock the test
+#                steps, the window's region and face rows, the icon reader, the tray's press
+#                mapping, the short date
+#   qt_x11_test  against an Xvfb of its own: the hand-built XInput requests, the pointer query
 add_executable(qt_test
   ${CMAKE_CURRENT_LIST_DIR}/qt/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/timers_test.cpp

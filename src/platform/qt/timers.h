@@ -3,6 +3,8 @@
 // moved, a Ctrl key went down or up, the local clock reached the next second (second hand on)
 // or the next minute (off; the core tells which, SetSecondsShown), or the core handled an event
 // that may have moved its hide zone. An idle clock then wakes once a second or once a minute.
+// Both run on a TickClock and a TickInput: the system's and the pointer query's in the program,
+// ones stepped by hand in the tests (tests/qt).
 #pragma once
 
 #include <QAbstractNativeEventFilter>
