@@ -1,5 +1,5 @@
 // The X11 requests that the backend builds itself, against a real X server: the hand-made
-// XInput 2 requests and the tick's pointer query with its input events. The test starts an
+// XInput 2 requests, the tick's pointer query with its input events, and the session bus probe. The test starts an
 // Xvfb of its own (its display number comes back through -displayfd, once it is ready).
 #include <gtest/gtest.h>
 
@@ -8,7 +8,14 @@
 
 #include <QCoreApplication>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +25,7 @@
 #include <unistd.h>
 
 #include "platform/qt/pointer.h"
+#include "platform/qt/sessionbus.h"
 #include "platform/qt/x11.h"
 #include "platform/qt/xinput.h"
 
@@ -125,6 +133,100 @@ TEST(PointerQuery, ReportsMotionOnTheRootAndWherePointerIs) {
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->x, 123);
     q.unwatch();
+}
+
+// ---- the session bus probe ----
+
+// XDG_RUNTIME_DIR for one test: a fresh folder, with a socket named "bus" in it if asked.
+class RuntimeDir {
+public:
+    explicit RuntimeDir(bool withBus) {
+        path_ = std::filesystem::temp_directory_path() / ("tarnwell-run-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path_);
+        if (withBus) {
+            fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            const std::string bus = (path_ / "bus").string();
+            std::strncpy(addr.sun_path, bus.c_str(), sizeof addr.sun_path - 1);
+            EXPECT_EQ(bind(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        } else {
+            std::ofstream(path_ / "bus") << "";  // a plain file is no bus
+        }
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
+        setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+    }
+    ~RuntimeDir() {
+        if (fd_ >= 0) close(fd_);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+        if (old_.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+    }
+
+private:
+    std::filesystem::path path_;
+    std::string old_;
+    int fd_ = -1;
+};
+
+xcb_atom_t internAtom(xcb_connection_t* c, const std::string& name) {
+    auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()),
+                                         nullptr));
+    return r ? r->atom : xcb_atom_t{XCB_NONE};
+}
+
+// Waits until the server has carried out what was sent before.
+void sync(xcb_connection_t* c) { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+TEST(SessionBus, FoundByTheSocketInTheRuntimeFolder) {
+    Connection x;
+    {
+        const RuntimeDir run(true);
+        EXPECT_TRUE(sessionBusFindable(nullptr, 0)) << "the socket, even off X";
+        EXPECT_TRUE(sessionBusFindable(x.c, x.screen));
+    }
+    const RuntimeDir run(false);
+    EXPECT_FALSE(sessionBusFindable(nullptr, 0)) << "a plain file named bus";
+    EXPECT_FALSE(sessionBusFindable(x.c, x.screen)) << "a fresh server: nothing announces a bus";
+}
+
+TEST(SessionBus, FoundByTheOwnerOfTheUsersSelection) {
+    // A bus that an earlier program started for this display owns the selection named after
+    // the user and the machine.
+    std::string machine;
+    for (const char* path : {"/var/lib/dbus/machine-id", "/etc/machine-id"})
+        if (std::getline(std::ifstream(path) >> std::ws, machine) && !machine.empty()) break;
+    const passwd* user = getpwuid(getuid());
+    if (machine.empty() || user == nullptr) GTEST_SKIP() << "no machine id: the selection has no name";
+    Connection x;
+    const RuntimeDir run(false);
+    const xcb_atom_t selection =
+        internAtom(x.c, "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machine);
+    const xcb_window_t owner = xcb_generate_id(x.c);
+    xcb_create_window(x.c, 0, owner, x.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                      nullptr);
+    xcb_set_selection_owner(x.c, owner, selection, XCB_CURRENT_TIME);
+    sync(x.c);
+    EXPECT_TRUE(sessionBusFindable(x.c, x.screen));
+    xcb_destroy_window(x.c, owner);
+    sync(x.c);
+    EXPECT_FALSE(sessionBusFindable(x.c, x.screen)) << "its owner gone";
+}
+
+TEST(SessionBus, FoundByAnAccessibilityBusOnTheRoot) {
+    Connection x;
+    const RuntimeDir run(false);
+    const xcb_atom_t atSpi = internAtom(x.c, "AT_SPI_BUS");
+    const char address[] = "unix:path=/nowhere";
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, x.root(), atSpi, XCB_ATOM_STRING, 8, sizeof address - 1, address);
+    sync(x.c);
+    EXPECT_TRUE(sessionBusFindable(x.c, x.screen));
+    xcb_delete_property(x.c, x.root(), atSpi);
+    sync(x.c);
+    EXPECT_FALSE(sessionBusFindable(x.c, x.screen)) << "the property gone";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/qt/x11.h"
+
 namespace tw::qt {
 
 namespace {
@@ -36,38 +38,31 @@ bool sessionBusFindable(xcb_connection_t* c, int screen) {
         if (stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return true;
     }
     if (c == nullptr) return false;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; it.rem > 0 && i < screen; ++i) xcb_screen_next(&it);
-    if (it.rem == 0) return false;
-    const xcb_window_t root = it.data->root;
+    const xcb_window_t root = rootOf(c, screen);
+    if (root == XCB_NONE) return false;
 
     const passwd* user = getpwuid(getuid());
     const std::string machine = firstLine({"/var/lib/dbus/machine-id", "/etc/machine-id"});
     std::string selection;  // named after the user and the machine
     if (user != nullptr && !machine.empty())
         selection = "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machine;
-    auto atom = [c](const std::string& name) {  // XCB_NONE unless the atom exists
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-        const xcb_atom_t a = r != nullptr ? r->atom : XCB_NONE;
-        std::free(r);
-        return a;
+    auto atom = [c](const std::string& name) -> xcb_atom_t {  // XCB_NONE unless the atom exists
+        auto r = reply(xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
+        return r ? r->atom : XCB_NONE;
     };
     const xcb_atom_t busSelection = selection.empty() ? XCB_NONE : atom(selection);
     const xcb_atom_t atSpi = atom("AT_SPI_BUS");
 
     bool found = false;
     if (busSelection != XCB_NONE) {
-        xcb_get_selection_owner_reply_t* r =
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, busSelection), nullptr);
-        found = r != nullptr && r->owner != XCB_NONE;
-        std::free(r);
+        auto r = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, busSelection), nullptr));
+        found = r && r->owner != XCB_NONE;
     }
     if (!found && atSpi != XCB_NONE) {
-        xcb_get_property_reply_t* r =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, root, atSpi, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
-        found = r != nullptr && r->type != XCB_NONE;
-        std::free(r);
+        auto r = reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, atSpi, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        found = r && r->type != XCB_NONE;
     }
     return found;
 }
