@@ -97,6 +97,7 @@ public:
     bool FormVisible() override { return visible_; }
     void SetTimerInterval(tw::TimerId, int32_t) override {}
     void SetTimerEnabled(tw::TimerId, bool) override {}
+    void SetSecondsShown(bool) override {}
     void UnloadForm() override {}
     [[noreturn]] void End() override { std::exit(0); }
     std::string AppPath() override { return folder_; }

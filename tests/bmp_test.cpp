@@ -164,6 +164,23 @@ TEST(Bmp, FileFormFindsThePixelsAtTheirOffset) {
     EXPECT_EQ(out.pixels, colours(kTable4, kIndices4));
 }
 
+TEST(Bmp, TellsWhereThePixelRowsEnd) {
+    // What follows the rows (an icon's mask) is the caller's: the end is the same with it.
+    for (const bool file : {true, false}) {
+        SCOPED_TRACE(file ? "file" : "bare");
+        Picture p{6, 2, 4, kTable4, kIndices4};
+        p.file = file;
+        std::vector<uint8_t> bytes = encode(p);
+        const size_t rowsEnd = bytes.size();
+        bytes.insert(bytes.end(), 8, 0xEE);
+        Surface out;
+        size_t end = 0;
+        ASSERT_TRUE(decodeBmp(bytes.data(), bytes.size(), out, &end));
+        EXPECT_EQ(end, rowsEnd);
+        EXPECT_EQ(out.pixels, colours(kTable4, kIndices4));
+    }
+}
+
 // ---- Malformed and unsupported bitmaps ----
 
 struct RejectCase {

@@ -96,6 +96,31 @@ TEST_F(Clock, StoredSettingsPlaceTheWindowAndSetTheSecondHand) {
     }
 }
 
+// The backend learns whether the second hand shows (its ticks then matter every second) from
+// the core: once at startup, from the stored setting, and at every toggle of seh after it.
+TEST_F(Clock, SecondHandIsToldToTheBackendAtStartupAndAtEachToggle) {
+    struct Case {
+        const char* ini;
+        bool shown;  // at startup
+    } cases[] = {
+        {"", false},                // no setting: off
+        {"[seh]\nseh=-1\n", true},
+        {"[seh]\nseh=7\n", true},  // any non-zero value turns it on
+        {"[seh]\nseh=0\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        Rig r(c.ini);
+        EXPECT_EQ(r.sim.secondsShown, std::vector<bool>{c.shown}) << "told once at startup";
+        r.form.menuClick("seh");
+        r.form.menuClick("seh");
+        EXPECT_EQ(r.sim.secondsShown, (std::vector<bool>{c.shown, !c.shown, c.shown})) << "and at each toggle";
+        r.form.menuClick("mini");
+        r.sim.tick();
+        EXPECT_EQ(r.sim.secondsShown.size(), 3u) << "nothing else tells it";
+    }
+}
+
 TEST_F(Clock, HideZoneHasStrictBoundsAfterStartup) {
     start("[wx]\nwx=100\n[wy]\nwy=200\n");
     struct Case {

@@ -24,6 +24,7 @@ void Form1::Form_Load() {
     MenuItem& seh = menuItem("seh");
     seh.checked = c != 0;
     s_.sehon = seh.checked ? -1 : 0;
+    p_.SetSecondsShown(s_.sehon == -1);
     p_.SetFormLeft(s_.wx * p_.TwipsPerPixelX());
     p_.SetFormTop(s_.wy * p_.TwipsPerPixelY());
 

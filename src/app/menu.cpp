@@ -51,6 +51,7 @@ void Form1::seh_Click() {
     seh.checked = !seh.checked;
     wini(p_, kSettingSeh, seh.checked ? "-1" : "0");
     s_.sehon = seh.checked ? -1 : 0;
+    p_.SetSecondsShown(s_.sehon == -1);
     drawface(p_, s_, st_, surfaces_);
 }
 

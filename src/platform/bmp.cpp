@@ -17,7 +17,7 @@ int32_t i32(const uint8_t* p) { return static_cast<int32_t>(u32(p)); }
 
 }  // namespace
 
-bool decodeBmp(const uint8_t* data, size_t size, Surface& out) {
+bool decodeBmp(const uint8_t* data, size_t size, Surface& out, size_t* pixelsEnd) {
     if (data == nullptr) return false;
     // The file form puts a 14-byte header, with the offset of the pixels, before the DIB.
     const bool file = size >= 2 && data[0] == 'B' && data[1] == 'M';
@@ -78,6 +78,7 @@ bool decodeBmp(const uint8_t* data, size_t size, Surface& out) {
     out.width = width;
     out.height = height;
     out.pixels = std::move(pixels);
+    if (pixelsEnd != nullptr) *pixelsEnd = pixelStart + stride * static_cast<size_t>(height);
     return true;
 }
 

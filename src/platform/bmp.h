@@ -12,8 +12,10 @@ namespace tw {
 
 // Decodes `data` into `out` (pixels 0x00RRGGBB). Returns false, leaving `out` untouched, on
 // a malformed or unsupported bitmap (a colour index beyond the colour table counts as
-// malformed). On success it sets the size and the pixels and keeps `out.name`.
-bool decodeBmp(const uint8_t* data, size_t size, Surface& out);
+// malformed). On success it sets the size and the pixels and keeps `out.name`, and sets
+// `*pixelsEnd`, when given, to the offset just past the last pixel row: what follows there is
+// the caller's (an icon's mask).
+bool decodeBmp(const uint8_t* data, size_t size, Surface& out, size_t* pixelsEnd = nullptr);
 
 // Decodes the embedded bitmap resource `id` (101..107) into a surface named "bitmap<id>";
 // an empty surface (0 x 0, no name) for any other number.

@@ -36,6 +36,7 @@ inline constexpr uint32_t kSWP_NOSIZE = 0x1, kSWP_NOMOVE = 0x2, kSWP_SHOWWINDOW 
 inline constexpr uint32_t kWM_MOUSEMOVE = 0x200, kWM_NCLBUTTONDOWN = 0xA1;
 inline constexpr uint32_t kWM_LBUTTONDOWN = 0x201, kWM_LBUTTONUP = 0x202, kWM_LBUTTONDBLCLK = 0x203;
 inline constexpr uint32_t kWM_RBUTTONDOWN = 0x204, kWM_RBUTTONUP = 0x205;
+inline constexpr uint32_t kWM_MBUTTONDOWN = 0x207;
 inline constexpr int32_t kHTCAPTION = 2;
 inline constexpr uint32_t kNIM_ADD = 0, kNIM_DELETE = 2;
 inline constexpr int32_t kVK_CONTROL = 17;
@@ -179,6 +180,11 @@ public:
     // new interval.
     virtual void SetTimerInterval(TimerId id, int32_t ms) = 0;
     virtual void SetTimerEnabled(TimerId id, bool enabled) = 0;
+    // Whether the face shows the second hand, told at startup and at every toggle. A hint for
+    // backends that tick only when the shown time can have changed: Timer1's next tick is then
+    // due at the next second, else at the next minute. Backends that tick on every interval
+    // ignore it; the ticks themselves stay those of Timer1.
+    virtual void SetSecondsShown(bool shown) = 0;
     // Destroys Form1 and its controls (the tray icon is the caller's business).
     virtual void UnloadForm() = 0;
     // Ends the program at once: no further event of any window runs. Never returns.

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QDate>
 #include <QEventLoop>
 #include <QLocale>
 #include <QMessageBox>
@@ -24,6 +23,7 @@
 #include "platform/bmp.h"
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
+#include "platform/qt/text.h"
 #include "platform/qt/window.h"
 
 namespace tw::qt {
@@ -79,11 +79,7 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
             }
         },
         pointerQuery_.get(), x11_ ? x11_->connection() : nullptr);
-    if (x11_) {
-        const auto w = static_cast<xcb_window_t>(form_->winId());
-        x11_->dropTakeFocus(w);
-        if (const auto depth = x11_->pixelDepth(w)) facePut_ = FacePut{*depth, x11_->createGc(w)};
-    }
+    if (x11_) form_->useX11(*x11_);
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
         deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, x, y); });
     };
@@ -105,9 +101,8 @@ int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* 
     return ini::writeString(section, key, value, path) ? 1 : 0;
 }
 
-void QtPlatform::setSecondsMatter(std::function<bool()> secondsMatter) {
-    timer1_->setSecondsMatter(std::move(secondsMatter));
-}
+// Timer1 then wakes every second, else every minute.
+void QtPlatform::SetSecondsShown(bool shown) { timer1_->setSecondsShown(shown); }
 
 Pointer QtPlatform::pointer(bool sample) {
     if (pointerQuery_)
@@ -202,13 +197,7 @@ int32_t QtPlatform::MsgBox(const std::string& text, int32_t style, const std::st
     return 1;  // IDOK
 }
 
-std::string QtPlatform::FormatShortDate(const SYSTEMTIME& t) {
-    const QLocale locale = QLocale::system();
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    // Short dates carry the full year: a two-digit year pattern is widened.
-    if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return locale.toString(QDate(t.wYear, t.wMonth, t.wDay), format).toStdString();
-}
+std::string QtPlatform::FormatShortDate(const SYSTEMTIME& t) { return shortDate(QLocale::system(), t); }
 
 void QtPlatform::ClipboardClear() { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
 
@@ -238,9 +227,7 @@ void QtPlatform::DialogShow() {
     if (!dialog_) return;
     if (!dialog_->isVisible()) {
         // No taskbar button; the window manager drops the state when the dialog is hidden.
-        if (x11_)
-            x11_->setNetWmStateBeforeMap(static_cast<xcb_window_t>(dialog_->winId()),
-                                         {x11_->netWmStateSkipTaskbar, x11_->netWmStateSkipPager});
+        if (x11_) x11_->setStatesBeforeMap(*dialog_, X11::kSkipTaskbar | X11::kSkipPager);
         dialog_->show();
     }
     dialog_->raise();

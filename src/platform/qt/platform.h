@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "platform/qt/pointer.h"
 #include "platform/qt/timers.h"
 #include "platform/qt/x11.h"
 
@@ -33,10 +34,6 @@ public:
     ~QtPlatform() override;
 
     void attach(FormEvents* events) override { events_ = events; }
-    FormEvents* events() const { return events_; }
-
-    // Whether the face shows the second hand: Timer1 then wakes every second, else every minute.
-    void setSecondsMatter(std::function<bool()> secondsMatter);
 
     // ---- the twelve Windows calls ----
     void GetLocalTime(SYSTEMTIME& st) override;
@@ -70,6 +67,7 @@ public:
     bool FormVisible() override;
     void SetTimerInterval(TimerId id, int32_t ms) override;
     void SetTimerEnabled(TimerId id, bool enabled) override;
+    void SetSecondsShown(bool shown) override;
     void UnloadForm() override;
     [[noreturn]] void End() override;
     std::string AppPath() override;
@@ -114,13 +112,6 @@ private:
     std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
     FormEvents* events_ = nullptr;
     std::unique_ptr<ClockWindow> form_;
-    // How the face goes to Form1's window without Qt's painting, where its pixels are laid out
-    // as the face's.
-    struct FacePut {
-        uint8_t depth;
-        xcb_gcontext_t gc;
-    };
-    std::optional<FacePut> facePut_;
     std::unique_ptr<ClockTicks> timer1_;
     bool startupDone_ = false;  // the first tick has drawn the first face
     FormTimer timer2_;

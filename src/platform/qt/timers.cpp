@@ -4,13 +4,13 @@
 #include <xcb/xinput.h>  // event layouts only
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <sys/timerfd.h>
 #include <unistd.h>
-
-#include "platform/qt/x11.h"
 
 namespace tw::qt {
 
@@ -28,13 +28,108 @@ time_t nextMinute(time_t now) {
 
 }  // namespace
 
+// ---- the system's clocks and timers ----
+
+namespace {
+
+class SystemTimer final : public TickTimer {
+public:
+    SystemTimer(bool singleShot, Qt::TimerType type, std::function<void()> onTimeout) {
+        timer_.setSingleShot(singleShot);
+        timer_.setTimerType(type);
+        QObject::connect(&timer_, &QTimer::timeout, std::move(onTimeout));
+    }
+    void start(int ms) override { timer_.start(ms); }
+    void stop() override { timer_.stop(); }
+    bool isActive() const override { return timer_.isActive(); }
+    int remainingMs() const override { return timer_.remainingTime(); }
+
+private:
+    QTimer timer_;
+};
+
+// The real-time clock's own timer wakes at the boundary itself and when the clock is set; a
+// monotonic timer would keep counting the old time after the clock was set, or not count a
+// suspension at all.
+class SystemRealTimeWake final : public RealTimeWake {
+public:
+    SystemRealTimeWake(int fd, std::function<void(bool)> onWake) : fd_(fd), onWake_(std::move(onWake)) {
+        notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { reached(); });
+    }
+    ~SystemRealTimeWake() override {
+        notifier_.reset();
+        if (fd_ >= 0) close(fd_);
+    }
+
+    bool arm(time_t first, int period) override {
+        if (fd_ < 0) return false;
+        itimerspec at{};
+        at.it_value.tv_sec = first;      // on the second itself: the tick reads the new second
+        at.it_interval.tv_sec = period;  // and on every boundary after it, until the clock is set
+        if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &at, nullptr) == 0) return true;
+        // A kernel without the cancel on setting: dead from now on. (This may run in the
+        // notifier's own handler, so the notifier stays, disabled.)
+        notifier_->setEnabled(false);
+        close(fd_);
+        fd_ = -1;
+        return false;
+    }
+
+    void disarm() override {
+        if (fd_ < 0) return;
+        const itimerspec off{};
+        timerfd_settime(fd_, 0, &off, nullptr);
+    }
+
+private:
+    void reached() {
+        // The expiry count; ECANCELED when the clock was set.
+        uint64_t expiries = 0;
+        if (read(fd_, &expiries, sizeof expiries) >= 0)
+            onWake_(false);
+        else if (errno == ECANCELED)
+            onWake_(true);
+    }
+
+    int fd_;
+    std::function<void(bool)> onWake_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+class SystemClock final : public TickClock {
+public:
+    timespec realTime() override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now;
+    }
+    int64_t monotonicMs() override {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+    std::unique_ptr<TickTimer> timer(bool singleShot, Qt::TimerType type, std::function<void()> onTimeout) override {
+        return std::make_unique<SystemTimer>(singleShot, type, std::move(onTimeout));
+    }
+    std::unique_ptr<RealTimeWake> realTimeWake(std::function<void(bool clockSet)> onWake) override {
+        const int fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (fd < 0) return nullptr;
+        return std::make_unique<SystemRealTimeWake>(fd, std::move(onWake));
+    }
+};
+
+}  // namespace
+
+TickClock& TickClock::system() {
+    static SystemClock clock;
+    return clock;
+}
+
 // ---- FormTimer ----
 
-FormTimer::FormTimer(int minimumMs, Qt::TimerType type, std::function<void()> onTick)
-    : minimumMs_(minimumMs), onTick_(std::move(onTick)) {
-    timer_.setTimerType(type);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
-}
+FormTimer::FormTimer(int minimumMs, Qt::TimerType type, std::function<void()> onTick, TickClock& clock)
+    : timer_(clock.timer(false, type, [this] { fire(); })), minimumMs_(minimumMs), onTick_(std::move(onTick)) {}
 
 // Setting the Interval starts the count anew, as it does on the form runtime.
 void FormTimer::setInterval(int32_t ms) {
@@ -50,9 +145,9 @@ void FormTimer::setEnabled(bool enabled) {
 
 void FormTimer::restart() {
     if (enabled_ && interval_ > 0)
-        timer_.start(std::max<int>(interval_, minimumMs_));
+        timer_->start(std::max<int>(interval_, minimumMs_));
     else
-        timer_.stop();
+        timer_->stop();
 }
 
 void FormTimer::fire() {
@@ -64,23 +159,17 @@ void FormTimer::fire() {
 
 // ---- ClockTicks ----
 
-ClockTicks::ClockTicks(std::function<void()> onTick, PointerQuery* input, xcb_connection_t* qt)
-    : onTick_(std::move(onTick)), input_(input) {
-    if (input_ == nullptr || !input_->watchInput() || input_->fileDescriptor() < 0) {
+ClockTicks::ClockTicks(std::function<void()> onTick, TickInput* input, xcb_connection_t* qt, TickClock& clock)
+    : clock_(clock), onTick_(std::move(onTick)), input_(input) {
+    if (input_ == nullptr || !input_->watch([this] { inputArrived(); })) {
         input_ = nullptr;
-        poll_ = std::make_unique<FormTimer>(kTimer1MinimumMs, Qt::PreciseTimer, onTick_);
+        poll_ = std::make_unique<FormTimer>(kTimer1MinimumMs, Qt::PreciseTimer, onTick_, clock_);
         return;
     }
 
     // A single-shot timer is stopped before its handler runs, so a tick due inside the boxes
     // and menus that the tick opens starts it anew and comes in their loops.
-    pending_.setSingleShot(true);
-    pending_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&pending_, &QTimer::timeout, [this] { fire(); });
-
-    input_->onInput = [this] { inputArrived(); };
-    inputNotifier_ = std::make_unique<QSocketNotifier>(input_->fileDescriptor(), QSocketNotifier::Read);
-    QObject::connect(inputNotifier_.get(), &QSocketNotifier::activated, [this] { input_->readInput(); });
+    pending_ = clock_.timer(true, Qt::PreciseTimer, [this] { fire(); });
 
     // Over the program's own windows the motion goes to Qt's connection, not to the root.
     if (qt != nullptr) {
@@ -88,31 +177,21 @@ ClockTicks::ClockTicks(std::function<void()> onTick, PointerQuery* input, xcb_co
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
-    // The real-time clock's own timer wakes at the boundary itself and when the clock is set;
-    // a monotonic timer would keep counting the old time after the clock was set, or not count
-    // a suspension at all.
-    boundaryFd_ = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (boundaryFd_ >= 0) {
-        boundaryNotifier_ = std::make_unique<QSocketNotifier>(boundaryFd_, QSocketNotifier::Read);
-        QObject::connect(boundaryNotifier_.get(), &QSocketNotifier::activated, [this] { boundaryReached(); });
-    }
-    // Where there is no such timer: a plain one, checked against the clock when it fires. It
+    realTimeWake_ = clock_.realTimeWake([this](bool clockSet) { boundaryReached(clockSet); });
+    realTimeWakeWorks_ = realTimeWake_ != nullptr;
+    // Where there is no such wake: a plain timer, checked against the clock when it fires. It
     // never waits longer than a minute, so a clock set meanwhile is noticed at the next wake.
-    boundaryTimer_.setSingleShot(true);
-    boundaryTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&boundaryTimer_, &QTimer::timeout, [this] { boundaryReached(); });
-    sinceTick_.start();
+    boundaryTimer_ = clock_.timer(true, Qt::PreciseTimer, [this] { plainBoundaryReached(); });
+    lastTickMs_ = clock_.monotonicMs();
 }
 
 ClockTicks::~ClockTicks() {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
-    if (input_ != nullptr) input_->onInput = nullptr;
-    boundaryNotifier_.reset();
-    if (boundaryFd_ >= 0) close(boundaryFd_);
+    if (input_ != nullptr) input_->unwatch();
 }
 
-void ClockTicks::setSecondsMatter(std::function<bool()> secondsMatter) {
-    secondsMatter_ = std::move(secondsMatter);
+void ClockTicks::setSecondsShown(bool shown) {
+    secondsShown_ = shown;
     armBoundary();
 }
 
@@ -131,7 +210,7 @@ void ClockTicks::setEnabled(bool enabled) {
 
 void ClockTicks::restart() {
     if (!running()) {
-        pending_.stop();
+        pending_->stop();
         disarmBoundary();
         return;
     }
@@ -141,7 +220,6 @@ void ClockTicks::restart() {
 
 void ClockTicks::changed() {
     if (poll_ || !running()) return;
-    armBoundary();  // the second hand may have been turned on or off
     input_->touched();
     inputArrived();
 }
@@ -150,81 +228,65 @@ int ClockTicks::spacingMs() const { return std::max<int>(interval_, kTimer1Minim
 
 void ClockTicks::tickWithin(int ms) {
     if (!running()) return;
-    if (pending_.isActive() && pending_.remainingTime() <= ms) return;
-    pending_.start(std::max(ms, 0));
+    if (pending_->isActive() && pending_->remainingMs() <= ms) return;
+    pending_->start(std::max(ms, 0));
 }
 
 void ClockTicks::inputArrived() {
     if (!running()) return;
-    const qint64 since = sinceTick_.elapsed();
+    const int64_t since = clock_.monotonicMs() - lastTickMs_;
     tickWithin(since >= spacingMs() ? 0 : static_cast<int>(spacingMs() - since));
 }
 
 void ClockTicks::fire() {
     if (!running()) return;
-    sinceTick_.restart();
+    lastTickMs_ = clock_.monotonicMs();
     armBoundary();
     onTick_();
 }
 
 void ClockTicks::armBoundary() {
     if (poll_ || !running()) return;
-    const bool seconds = secondsMatter_ && secondsMatter_();
+    const bool seconds = secondsShown_;
     const int period = seconds ? 1 : 60;
     if (period == armedPeriod_) return;  // armed already
     armedPeriod_ = period;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec now = clock_.realTime();
     const time_t next = seconds ? now.tv_sec + 1 : nextMinute(now.tv_sec);
-    if (boundaryFd_ >= 0) {
-        itimerspec at{};
-        at.it_value.tv_sec = next;      // on the second itself: the tick reads the new second
-        at.it_interval.tv_sec = period;  // and on every boundary after it, until the clock is set
-        if (timerfd_settime(boundaryFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &at, nullptr) == 0) return;
-        // A kernel without the cancel on setting: the plain timer from now on. (This may run in
-        // the notifier's own handler.)
-        boundaryNotifier_->setEnabled(false);
-        boundaryNotifier_.release()->deleteLater();
-        close(boundaryFd_);
-        boundaryFd_ = -1;
+    if (realTimeWakeWorks_) {
+        if (realTimeWake_->arm(next, period)) return;
+        realTimeWakeWorks_ = false;  // the plain timer from now on
     }
     plainBoundary_ = next;
     const int64_t ns = (static_cast<int64_t>(next) - now.tv_sec) * 1000000000 - now.tv_nsec;
-    boundaryTimer_.start(static_cast<int>(ns / 1000000) + 1);
+    boundaryTimer_->start(static_cast<int>(ns / 1000000) + 1);
 }
 
 void ClockTicks::disarmBoundary() {
     armedPeriod_ = 0;
-    if (boundaryFd_ >= 0) {
-        const itimerspec off{};
-        timerfd_settime(boundaryFd_, 0, &off, nullptr);
-    }
-    boundaryTimer_.stop();
+    if (realTimeWakeWorks_) realTimeWake_->disarm();
+    boundaryTimer_->stop();
 }
 
-void ClockTicks::boundaryReached() {
-    if (boundaryFd_ >= 0) {
-        // The expiry count; ECANCELED when the clock was set: the boundaries are chosen anew
-        // from the clock as it stands, and the tick comes at once.
-        uint64_t expiries = 0;
-        if (read(boundaryFd_, &expiries, sizeof expiries) < 0) {
-            if (errno != ECANCELED) return;
-            armedPeriod_ = 0;
-        }
-    } else {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        armedPeriod_ = 0;  // a single wake: the next one is armed below
-        if (now.tv_sec < plainBoundary_ && plainBoundary_ - now.tv_sec <= 60) {
-            armBoundary();  // woke early
-            return;
-        }
-    }
+void ClockTicks::boundaryReached(bool clockSet) {
+    // The clock was set: the boundaries are chosen anew from the clock as it stands, and the
+    // tick comes at once.
+    if (clockSet) armedPeriod_ = 0;
     armBoundary();
     // The tick at once, in this handler: a tick that was pending is served by it as well. (The
-    // notifier is delivered again inside the loops that the tick opens.)
-    pending_.stop();
+    // wake is delivered again inside the loops that the tick opens.)
+    pending_->stop();
     fire();
+}
+
+void ClockTicks::plainBoundaryReached() {
+    const timespec now = clock_.realTime();
+    armedPeriod_ = 0;  // a single wake: the next one is armed below
+    if (now.tv_sec < plainBoundary_ && plainBoundary_ - now.tv_sec <= 60) {
+        armBoundary();  // woke early
+        return;
+    }
+    boundaryReached(false);
 }
 
 bool ClockTicks::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {

@@ -1,14 +1,15 @@
 // The form timers of the desktop backend. Timer2 counts time as the form runtime does. Timer1,
 // the clock's tick, comes only when something the tick reads can have changed: the pointer
 // moved, a Ctrl key went down or up, the local clock reached the next second (second hand on)
-// or the next minute (off), or the core handled an event that may have moved its hide zone or
-// turned the second hand on. An idle clock then wakes once a second or once a minute.
+// or the next minute (off; the core tells which, SetSecondsShown), or the core handled an event
+// that may have moved its hide zone. An idle clock then wakes once a second or once a minute.
+// Both run on a TickClock and a TickInput: the system's and the pointer query's in the program,
+// ones stepped by hand in the tests (tests/qt).
 #pragma once
 
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
-#include <QSocketNotifier>
-#include <QTimer>
+#include <QByteArray>
+#include <Qt>
 
 #include <xcb/xcb.h>
 
@@ -19,12 +20,63 @@
 
 namespace tw::qt {
 
-class PointerQuery;
+// ---- what the ticks run on ----
+
+// A timer: single-shot (stopped before its handler runs) or repeating.
+class TickTimer {
+public:
+    virtual ~TickTimer() = default;
+    virtual void start(int ms) = 0;  // starts the count anew
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+    virtual int remainingMs() const = 0;  // while active
+};
+
+// A wake on the real-time clock at second `first` and every `period` seconds after it, which
+// also comes, at once, when the clock is set.
+class RealTimeWake {
+public:
+    virtual ~RealTimeWake() = default;
+    // False when the system cannot cancel on a setting of the clock: the wake is then dead,
+    // and the caller goes on with a plain timer.
+    virtual bool arm(time_t first, int period) = 0;
+    virtual void disarm() = 0;
+};
+
+// The clocks and timers the form timers run on: the system's in the program (system()), a
+// clock that a test steps by hand in the tests.
+class TickClock {
+public:
+    virtual ~TickClock() = default;
+    virtual timespec realTime() = 0;     // CLOCK_REALTIME
+    virtual int64_t monotonicMs() = 0;   // a count of milliseconds that no setting of the clock moves
+    virtual std::unique_ptr<TickTimer> timer(bool singleShot, Qt::TimerType type, std::function<void()> onTimeout) = 0;
+    // onWake(clockSet); null where the system has no such wake.
+    virtual std::unique_ptr<RealTimeWake> realTimeWake(std::function<void(bool clockSet)> onWake) = 0;
+
+    // QTimer and a timerfd on CLOCK_REALTIME.
+    static TickClock& system();
+};
+
+// The input events that tell the ticks of pointer motion and Ctrl: PointerQuery on X11.
+class TickInput {
+public:
+    virtual ~TickInput() = default;
+    // Starts calling onInput after input events; false when there are none to be had.
+    virtual bool watch(std::function<void()> onInput) = 0;
+    virtual void unwatch() = 0;
+    // Input this source did not see (on Qt's connection, or an event the core handled).
+    virtual void touched() = 0;
+    // XInput's major opcode on this server (the same on every connection); 0 when unknown.
+    virtual uint8_t inputOpcode() const = 0;
+};
+
+// ---- the form timers ----
 
 // One form timer: Interval and Enabled as the form runtime has them.
 class FormTimer {
 public:
-    FormTimer(int minimumMs, Qt::TimerType type, std::function<void()> onTick);
+    FormTimer(int minimumMs, Qt::TimerType type, std::function<void()> onTick, TickClock& clock = TickClock::system());
     void setInterval(int32_t ms);
     void setEnabled(bool enabled);
 
@@ -32,7 +84,7 @@ private:
     void restart();
     void fire();
 
-    QTimer timer_;
+    std::unique_ptr<TickTimer> timer_;
     int minimumMs_;
     int32_t interval_ = 0;
     bool enabled_ = false;
@@ -51,25 +103,23 @@ private:
 // timer does.
 class ClockTicks final : public QAbstractNativeEventFilter {
 public:
-    // input: the pointer query's connection, whose input events tell of motion and Ctrl; null
-    // when there is none (the poll). qt: Qt's own connection, whose motion and crossing events
-    // on the program's windows count as well; may be null.
-    ClockTicks(std::function<void()> onTick, PointerQuery* input, xcb_connection_t* qt);
+    // input: the input events that tell of motion and Ctrl; null when there are none (the
+    // poll). qt: Qt's own connection, whose motion and crossing events on the program's windows
+    // count as well; may be null.
+    ClockTicks(std::function<void()> onTick, TickInput* input, xcb_connection_t* qt,
+               TickClock& clock = TickClock::system());
     ~ClockTicks() override;
     ClockTicks(const ClockTicks&) = delete;
     ClockTicks& operator=(const ClockTicks&) = delete;
 
-    // Whether the face shows seconds: asked anew whenever the next boundary is chosen.
-    void setSecondsMatter(std::function<bool()> secondsMatter);
+    // Whether the face shows seconds: the boundary wake comes every second, else every minute.
+    void setSecondsShown(bool shown);
 
     void setInterval(int32_t ms);
     void setEnabled(bool enabled);
 
-    // The core handled an event: its hide zone or its second hand may have changed.
+    // The core handled an event: its hide zone may have changed.
     void changed();
-
-    // True when the ticks follow input events, false when they poll.
-    bool followsInput() const { return !poll_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -86,24 +136,25 @@ private:
     // Arms the wake at the next second or minute boundary (again when the choice changed).
     void armBoundary();
     void disarmBoundary();
-    void boundaryReached();
+    void boundaryReached(bool clockSet);
+    void plainBoundaryReached();
 
+    TickClock& clock_;
     std::function<void()> onTick_;
-    std::function<bool()> secondsMatter_;
-    PointerQuery* input_;
+    bool secondsShown_ = false;
+    TickInput* input_;
     uint8_t qtInputOpcode_ = 0;  // XInput's major opcode on Qt's connection; 0: none
     int32_t interval_ = 0;
     bool enabled_ = false;
 
-    QTimer pending_;  // the next tick
-    QElapsedTimer sinceTick_;
-    std::unique_ptr<QSocketNotifier> inputNotifier_;
+    std::unique_ptr<TickTimer> pending_;  // the next tick
+    int64_t lastTickMs_ = 0;              // when the last tick came, on the monotonic clock
 
-    // The boundary wake: a timer on the real-time clock that also ends when the clock is set;
-    // a plain timer where there is none.
-    int boundaryFd_ = -1;
-    std::unique_ptr<QSocketNotifier> boundaryNotifier_;
-    QTimer boundaryTimer_;
+    // The boundary wake: on the real-time clock, ending when the clock is set too; a plain
+    // timer where there is none.
+    std::unique_ptr<RealTimeWake> realTimeWake_;
+    bool realTimeWakeWorks_ = false;
+    std::unique_ptr<TickTimer> boundaryTimer_;
     int armedPeriod_ = 0;       // seconds between the boundaries armed: 1 or 60; 0: none
     time_t plainBoundary_ = 0;  // the plain timer's boundary, seconds of the real-time clock
 

@@ -2,7 +2,7 @@
 // runs, XEmbed otherwise), the window's icon, and the icon's presses reported as the window's
 // mouse-move event with X the mouse message number. Qt itself docks the icon again when an
 // XEmbed tray manager appears later or restarts.
-#include <QSystemTrayIcon>
+#include "platform/qt/tray.h"
 
 #include "platform/qt/window.h"
 #include "platform/qt/icon.h"
@@ -13,10 +13,9 @@ namespace tw::qt {
 namespace {
 
 constexpr uint32_t kNIF_MESSAGE = 1, kNIF_ICON = 2, kNIF_TIP = 4;
-constexpr uint32_t kWM_MBUTTONDOWN = 0x207;
 
-// The mouse message a tray activation stands for: a left press, a right press, the second
-// press of a double click, a middle press.
+}  // namespace
+
 uint32_t mouseMessage(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Trigger: return kWM_LBUTTONDOWN;
@@ -26,8 +25,6 @@ uint32_t mouseMessage(QSystemTrayIcon::ActivationReason reason) {
         default: return 0;
     }
 }
-
-}  // namespace
 
 // ---- icons ----
 

@@ -1,24 +1,154 @@
-// Form1's window: placement in twips, the visible flag, the elliptic region, the topmost
-// placement, the caption drag and the face on the screen.
+// Form1 on the screen: the clock window widget (the face image, presses on the face, the window
+// manager's close), and QtPlatform's members for Form1's window: placement in twips, the
+// visible flag, the elliptic region, the topmost placement, the caption drag and the face on
+// the screen.
+#include "platform/qt/window.h"
+
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QRegion>
 
-#include <cmath>
+#include <xcb/xcb.h>
 
-#include "platform/qt/window.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "platform/qt/platform.h"
 
 namespace tw::qt {
 
 namespace {
 
-int pixels(double twips) { return static_cast<int>(std::lround(twips / QtPlatform::kTwipsPerPixel)); }
+constexpr int kFace = 86;    // Picture1: the face surface in the window's top-left corner
+constexpr int kWindow = 88;  // Form1
 
-// The pixels of the ellipse inscribed in (left, top)-(right, bottom), right and bottom
-// excluded, as row spans: a pixel is inside when its centre lies within the ellipse through
-// the outer pixels' centres. (1, 1, 88, 88) gives columns and rows 1 to 86.
+int16_t buttonNumber(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return 1;
+        case Qt::RightButton: return 2;
+        case Qt::MiddleButton: return 4;
+        default: return 0;
+    }
+}
+
+int16_t shiftNumber(Qt::KeyboardModifiers m) {
+    int16_t s = 0;
+    if (m & Qt::ShiftModifier) s |= 1;
+    if (m & Qt::ControlModifier) s |= 2;
+    if (m & Qt::AltModifier) s |= 4;
+    return s;
+}
+
+}  // namespace
+
+ClockWindow::ClockWindow()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                           Qt::WindowDoesNotAcceptFocus),
+      image_(kWindow, kWindow, QImage::Format_RGB32) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setWindowTitle(QStringLiteral("tarnwell"));
+    image_.fill(Qt::black);  // until the first tick draws the face
+}
+
+QRect ClockWindow::setFace(const Surface& face) {
+    // The face goes to the top-left corner, cut to the face's size. The region reaches one column
+    // and one row past the face: its edge pixels are repeated there so that the disc looks whole.
+    // Rows that come out as they were are left alone.
+    const int w = std::min(face.width, kFace), h = std::min(face.height, kFace);
+    const int rows = h == kFace ? kFace + 1 : h;
+    int top = kWindow, bottom = 0;
+    QRgb row[kFace + 1];
+    for (int y = 0; y < rows; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        std::memcpy(row, line, sizeof row);
+        const uint32_t* from = face.pixels.data() + static_cast<size_t>(std::min(y, h - 1)) * face.width;
+        for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | from[x];
+        if (w == kFace) row[kFace] = row[kFace - 1];
+        if (std::memcmp(line, row, sizeof row) == 0) continue;
+        std::memcpy(line, row, sizeof row);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    return top < bottom ? QRect(0, top, kWindow, bottom - top) : QRect();
+}
+
+void ClockWindow::useX11(const X11& x11) {
+    x11.dropTakeFocus(*this);
+    rowPut_ = x11.rowPut(*this);
+}
+
+void ClockWindow::showFace(const Surface& face) {
+    const QRect band = setFace(face);
+    if (band.isEmpty() || !isVisible()) return;
+    if (rowPut_) {
+        // The rows that changed go to the window as they lie in memory, in one request on Qt's
+        // connection, after whatever Qt has drawn there. Qt's copy of the window is older than
+        // the screen from now on: the next expose is painted from image_ anew.
+        rowPut_->put(static_cast<int16_t>(band.top()), static_cast<uint16_t>(image_.width()),
+                     static_cast<uint16_t>(band.height()), image_.constScanLine(band.top()));
+        qtBehind_ = true;
+        return;
+    }
+    repaint(band);
+}
+
+bool ClockWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* /*result*/) {
+    // Seen before Qt handles the expose: marked dirty now, the window is painted from image_
+    // rather than refreshed from Qt's older copy.
+    if (qtBehind_ && eventType == "xcb_generic_event_t" &&
+        (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_EXPOSE) {
+        qtBehind_ = false;
+        update();
+    }
+    return false;
+}
+
+void ClockWindow::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : e->region()) p.drawImage(r.topLeft(), image_, r);
+}
+
+void ClockWindow::faceDown(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    // Presses outside Picture1 land on the form, which has no mouse-down handler.
+    if (at.x() < 0 || at.y() < 0 || at.x() >= kFace || at.y() >= kFace) return;
+    const int16_t button = buttonNumber(e->button());
+    if (button != 0 && onFaceDown)
+        onFaceDown(button, shiftNumber(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));
+}
+
+void ClockWindow::mousePressEvent(QMouseEvent* e) { faceDown(e); }
+
+// The second press of a double click is a press like any other.
+void ClockWindow::mouseDoubleClickEvent(QMouseEvent* e) { faceDown(e); }
+
+void ClockWindow::mouseMoveEvent(QMouseEvent* /*e*/) {
+    if (onPointerEvent) onPointerEvent();
+}
+
+void ClockWindow::mouseReleaseEvent(QMouseEvent* /*e*/) {
+    if (onPointerEvent) onPointerEvent();
+}
+
+void ClockWindow::closeEvent(QCloseEvent* e) {
+    if (unloading_) {
+        e->accept();
+        return;
+    }
+    e->ignore();  // the core decides what a close means
+    if (onClosedBySystem) onClosedBySystem();
+}
+
 std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     std::vector<xcb_rectangle_t> spans;
     const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
@@ -40,6 +170,12 @@ std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t rig
     }
     return spans;
 }
+
+// ---- QtPlatform: Form1's window ----
+
+namespace {
+
+int pixels(double twips) { return static_cast<int>(std::lround(twips / QtPlatform::kTwipsPerPixel)); }
 
 }  // namespace
 
@@ -65,16 +201,14 @@ void QtPlatform::SetFormHeight(double twips) {
 double QtPlatform::FormLeft() {
     if (!form_) return 0;
     if (x11_)
-        if (const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId())))
-            return at->first * kTwipsPerPixel;
+        if (const auto at = x11_->rootPosition(*form_)) return at->x() * kTwipsPerPixel;
     return form_->x() * kTwipsPerPixel;
 }
 
 double QtPlatform::FormTop() {
     if (!form_) return 0;
     if (x11_)
-        if (const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId())))
-            return at->second * kTwipsPerPixel;
+        if (const auto at = x11_->rootPosition(*form_)) return at->y() * kTwipsPerPixel;
     return form_->y() * kTwipsPerPixel;
 }
 
@@ -82,9 +216,7 @@ void QtPlatform::showForm() {
     if (!form_ || form_->isVisible()) return;
     // The window manager forgets the states when the window is unmapped: write them before
     // every map (Qt adds its own to what it finds there).
-    if (x11_)
-        x11_->setNetWmStateBeforeMap(static_cast<xcb_window_t>(form_->winId()),
-                                     {x11_->netWmStateAbove, x11_->netWmStateSkipTaskbar, x11_->netWmStateSkipPager});
+    if (x11_) x11_->setStatesBeforeMap(*form_, X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager);
     form_->show();
 }
 
@@ -106,11 +238,7 @@ int32_t QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int32_t /*x*/, int
     if (insertAfter == kHWND_TOPMOST) {
         form_->raise();
         // A mapped window keeps its states; asserting them again costs nothing.
-        if (wasVisible && x11_) {
-            const auto w = static_cast<xcb_window_t>(form_->winId());
-            x11_->addNetWmState(w, x11_->netWmStateAbove, x11_->netWmStateSkipTaskbar);
-            x11_->addNetWmState(w, x11_->netWmStateSkipPager, XCB_NONE);
-        }
+        if (wasVisible && x11_) x11_->addStates(*form_, X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager);
     }
     if (x11_) x11_->flush();
     return 1;
@@ -128,10 +256,7 @@ int32_t QtPlatform::SetWindowRgn(HWND hwnd, HRGN region, int32_t /*redraw*/) {
     const Ellipse e = it->second;
     regions_.erase(it);  // the window owns it from now on
     const std::vector<xcb_rectangle_t> spans = ellipseSpans(e.left, e.top, e.right, e.bottom);
-    if (x11_ && x11_->setShape(static_cast<xcb_window_t>(form_->winId()), spans)) {
-        x11_->flush();
-        return 1;
-    }
+    if (x11_ && x11_->setShape(*form_, spans)) return 1;
     // No shape extension (or not on X11): Qt's window mask.
     QRegion mask;
     for (const xcb_rectangle_t& r : spans) mask += QRect(r.x, r.y, r.width, r.height);
@@ -141,10 +266,7 @@ int32_t QtPlatform::SetWindowRgn(HWND hwnd, HRGN region, int32_t /*redraw*/) {
 
 int32_t QtPlatform::ReleaseCapture() {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    if (x11_) {
-        x11_->ungrabPointer();
-        x11_->flush();
-    }
+    if (x11_) x11_->ungrabPointer();
     return 1;
 }
 
@@ -193,28 +315,14 @@ void QtPlatform::moveWithPointer() {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 300) {
-        const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId()));
-        if (!at || QPoint(at->first, at->second) == target) break;
+        const auto at = x11_->rootPosition(*form_);
+        if (!at || *at == target) break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 }
 
 void QtPlatform::RefreshPicture1(const Surface& image) {
-    if (!form_ || image.width <= 0 || image.height <= 0) return;
-    const QRect band = form_->setFace(image);
-    if (band.isEmpty() || !form_->isVisible()) return;
-    if (facePut_) {
-        // The rows that changed go to the window as they lie in memory, in one request on Qt's
-        // connection, after whatever Qt has drawn there; exposes are Qt's to paint.
-        const QImage& shown = form_->image();
-        x11_->putRows(static_cast<xcb_window_t>(form_->winId()), facePut_->gc, facePut_->depth,
-                      static_cast<int16_t>(band.top()), static_cast<uint16_t>(shown.width()),
-                      static_cast<uint16_t>(band.height()), shown.constScanLine(band.top()));
-        x11_->flush();
-        form_->shownDirectly();
-        return;
-    }
-    form_->repaint(band);
+    if (form_ && image.width > 0 && image.height > 0) form_->showFace(image);
 }
 
 void QtPlatform::UnloadForm() {

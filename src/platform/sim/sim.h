@@ -61,7 +61,9 @@ public:
     std::function<void()> onNow;                             // right after each reading of Now
 
     // ---- what the program did ----
-    std::vector<std::string> calls;        // every platform call, in order, e.g. "SetWindowPos(4660,-1,0,0,0,0,0x43)"
+    std::vector<std::string> calls;        // every platform call, in order, e.g. "SetWindowPos(4660,-1,0,0,0,0,0x43)",
+                                           // but the tick hint SetSecondsShown (secondsShown)
+    std::vector<bool> secondsShown;        // every SetSecondsShown, in order
     std::vector<BlitCall> blits;           // every BitBlt
     std::vector<MsgBoxCall> msgBoxes;      // every message box, in the order opened
     int openBoxes = 0;                     // message boxes open right now
@@ -120,6 +122,7 @@ public:
     bool FormVisible() override { return visible; }
     void SetTimerInterval(TimerId id, int32_t ms) override;
     void SetTimerEnabled(TimerId id, bool enabled) override;
+    void SetSecondsShown(bool shown) override { secondsShown.push_back(shown); }
     void UnloadForm() override;
     [[noreturn]] void End() override;
     std::string AppPath() override { return folder_; }

@@ -58,6 +58,8 @@ public:
     bool FormVisible() override;
     void SetTimerInterval(tw::TimerId id, int32_t ms) override;
     void SetTimerEnabled(tw::TimerId id, bool enabled) override;
+    // Timer1 is a real timer here and ticks on every interval: nothing to schedule.
+    void SetSecondsShown(bool /*shown*/) override {}
     void UnloadForm() override;
     [[noreturn]] void End() override;
     std::string AppPath() override;
