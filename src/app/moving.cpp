@@ -1,5 +1,6 @@
 // Moving the window by a drag of the face, the face's right-button menu, and the tray icon's
-// callback, which arrives as the window's mouse-move event with X the mouse message number.
+// callback, which arrives as the window's mouse-move event with X the mouse message number, or,
+// where the tray host draws the menu itself, as the item chosen there.
 #include "app/clock.h"
 #include "platform/convert.h"
 #include "settings/settings.h"
@@ -35,6 +36,12 @@ void Form1::Form_MouseMove(int16_t /*button*/, int16_t /*shift*/, float x, float
         p_.DoEvents();
         popup(0);
     }
+}
+
+// A host that draws the tray menu itself shows mnuEdit as it stands when it asks for it, and
+// reports the choice here: what follows is what follows the pop-up's return above.
+void Form1::TrayMenu_Click(const std::string& name) {
+    if (!name.empty()) menuClick(name);
 }
 
 }  // namespace tw
