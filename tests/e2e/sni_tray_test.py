@@ -4,7 +4,7 @@ plugin, which is also the StatusNotifierWatcher), on a session bus of the test's
 registers with the watcher and exports the clock's menu as a D-Bus menu, which the panel draws
 on a right press; "Second Hand", "Timer Setting ..." and "exit" chosen there act as they do in
 the clock's own pop-up; a restarted panel gets the item back, and a panel that starts after the
-clock gets it too."""
+clock gets it too (with no host, the menu opens from the face)."""
 
 import ctypes
 import ctypes.util
@@ -17,6 +17,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import DEFAULT_TIMEOUT, Clock, check, main, require_tools, session_case, wait_for  # noqa: E402
+from tray_test import second_hand_from_the_face  # noqa: E402
 
 WX, WY = 300, 300
 INI = f"[wx]\nwx={WX}\n[wy]\nwy={WY}\n"
@@ -372,10 +373,14 @@ def restarted_panel_gets_the_item_back(session, desktop, binary):
 @with_desktop(panel=False)
 def panel_started_later_gets_the_item(session, desktop, binary):
     clock = Clock(session, binary, ini=INI, env={"DBUS_SESSION_BUS_ADDRESS": desktop.address})
+    # A session bus with no watcher on it, as on a desktop without a tray: the menu from the face.
     check(clock.visible(), "the clock runs with no tray host")
+    second_hand_from_the_face(session, clock)
     desktop.start_panel()
     item = wait_for(lambda: desktop.item_of(clock.proc.pid), "the item registered with a panel started later")
-    check(menu_shape(desktop.menu_layout(item)) == MENU, "the menu of the item made later")
+    layout = desktop.menu_layout(item)
+    check(menu_shape(layout) == MENU, "the menu of the item made later")
+    check(second_hand_marked(layout), "the Second Hand mark as the face's menu left it")
 
 
 if __name__ == "__main__":
