@@ -4,6 +4,8 @@
 #                     the clock window's messages and services, on real windows
 #   ini_profile_test  the settings file cases against the Windows profile functions
 #   e2e_*             tarnwell.exe itself, driven with xdotool in the display of wine-ctest
+#                     (e2e_tray with taskbar_restart, which makes the shell forget the icon and
+#                     announce a restarted taskbar)
 if(NOT TARGET GTest::gtest_main)
   find_package(GTest REQUIRED)
 endif()
@@ -28,9 +30,14 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/ini_cases.h)
 endif()
 
 if(TARGET tarnwell)
+  # What a restarted taskbar does to the clock's icon, for e2e_tray.
+  add_executable(taskbar_restart ${CMAKE_CURRENT_LIST_DIR}/win32/taskbar_restart.cpp)
+  target_link_options(taskbar_restart PRIVATE -municode)
+  target_link_libraries(taskbar_restart PRIVATE tarnwell_warnings)
   foreach(name window hide drag tray alarm)
     add_test(NAME e2e_win32_${name}
-             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>)
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>
+                     $<TARGET_FILE:taskbar_restart>)
     set_tests_properties(e2e_win32_${name} PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)
   endforeach()
 endif()
