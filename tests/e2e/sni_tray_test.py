@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The tray icon on a StatusNotifierItem host: xfce4-panel with its notification area (systray
-plugin, which is also the StatusNotifierWatcher), on a session bus of the test's own. The item
-registers with the watcher and exports the clock's menu as a D-Bus menu, which the panel draws
-on a right press; "Second Hand", "Timer Setting ..." and "exit" chosen there act as they do in
+"""The tray icon on StatusNotifierItem hosts: xfce4-panel with its notification area (systray
+plugin) and lxqt-panel with its statusnotifier plugin, each also the StatusNotifierWatcher, on a
+session bus of the test's own. The item registers with the watcher and exports the clock's menu
+as a D-Bus menu, which the panel draws on a right press; "Second Hand", "Timer Setting ..." and "exit" chosen there act as they do in
 the clock's own pop-up; a restarted panel gets the item back, and a panel that starts after the
 clock gets it too (with no host, the menu opens from the face)."""
 
@@ -24,8 +24,8 @@ INI = f"[wx]\nwx={WX}\n[wy]\nwy={WY}\n"
 PANEL_HEIGHT = 28
 WATCHER = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
 
-# One panel at the top of the screen with the notification area alone.
-PANEL_XML = f"""<?xml version="1.0" encoding="UTF-8"?>
+# xfce4-panel: one panel at the top of the screen with the notification area alone.
+XFCE_PANEL_XML = f"""<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
   <property name="panels" type="array">
@@ -45,6 +45,36 @@ PANEL_XML = f"""<?xml version="1.0" encoding="UTF-8"?>
   </property>
 </channel>
 """
+
+# lxqt-panel: the same with its statusnotifier plugin.
+LXQT_PANEL_CONF = f"""panels=panel1
+
+[panel1]
+plugins=statusnotifier
+position=Top
+desktop=0
+panelSize={PANEL_HEIGHT}
+
+[statusnotifier]
+type=statusnotifier
+"""
+
+
+class Host:
+    """A panel that is a StatusNotifierItem host: how to set it up and start it, and the
+    WM_CLASS of the windows it draws the menu in."""
+
+    def __init__(self, name, argv, config_path, config, menu_class, env=None):
+        self.name, self.argv, self.config_path, self.config = name, argv, config_path, config
+        self.menu_class, self.env = menu_class, env or {}
+
+
+HOSTS = [
+    Host("xfce4-panel", ["xfce4-panel", "--disable-wm-check"],
+         ("xfce4", "xfconf", "xfce-perchannel-xml", "xfce4-panel.xml"), XFCE_PANEL_XML, "wrapper-2.0"),
+    Host("lxqt-panel", ["lxqt-panel"], ("lxqt", "panel.conf"), LXQT_PANEL_CONF, "lxqt-panel",
+         env={"QT_QPA_PLATFORM": "xcb"}),
+]
 
 # The clock's menu as a host gets it, in display order: (label, children); a separator as "-".
 PRESETS = ["10 sec", "30 sec", "1 min", "3 min", "5 min", "10 min", "15 min", "30 min", "45 min", "1 hour"]
@@ -141,32 +171,34 @@ class Xtest:
 
 
 class Desktop:
-    """A session bus of its own and xfce4-panel on it, in the session's X server."""
+    """A session bus of its own and a host's panel on it, in the session's X server."""
 
-    def __init__(self, session, panel=True):
-        require_tools("dbus-daemon", "gdbus", "xfce4-panel")
+    def __init__(self, session, host, panel=True):
+        require_tools("dbus-daemon", "gdbus", host.argv[0])
         self.session = session
+        self.host = host
         self.panel = None
+        self.icon = None
         self.procs = []
         socket = os.path.join(session.tmp, "bus")
         self.address = f"unix:path={socket}"
         self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={self.address}"], "dbus")
         wait_for(lambda: os.path.exists(socket), "the session bus's socket")
         self.env = dict(session.env, DBUS_SESSION_BUS_ADDRESS=self.address)
-        config = os.path.join(self.env["XDG_CONFIG_HOME"], "xfce4", "xfconf", "xfce-perchannel-xml")
-        os.makedirs(config, exist_ok=True)
-        with open(os.path.join(config, "xfce4-panel.xml"), "w") as f:
-            f.write(PANEL_XML)
+        config = os.path.join(self.env["XDG_CONFIG_HOME"], *host.config_path)
+        os.makedirs(os.path.dirname(config), exist_ok=True)
+        with open(config, "w") as f:
+            f.write(host.config)
         self.xtest = Xtest(session.display)
         wait_for(lambda: self.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                     "org.freedesktop.DBus.GetId") is not None, "the session bus to answer")
         if panel:
             self.start_panel()
 
-    def _spawn(self, argv, name):
+    def _spawn(self, argv, name, env=None):
         # A process group of its own: the panel's plugins and the bus's services end with it.
         log = open(os.path.join(self.session.tmp, name + ".log"), "a")
-        proc = subprocess.Popen(argv, env=getattr(self, "env", self.session.env), stdout=log,
+        proc = subprocess.Popen(argv, env=env or self.session.env, stdout=log,
                                 stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
         self.procs.append(proc)
         return proc
@@ -183,7 +215,7 @@ class Desktop:
             proc.wait()
 
     def start_panel(self):
-        self.panel = self._spawn(["xfce4-panel", "--disable-wm-check"], "xfce4-panel")
+        self.panel = self._spawn(self.host.argv, self.host.name, dict(self.env, **self.host.env))
         wait_for(lambda: self.watcher_property("IsStatusNotifierHostRegistered") is True,
                  "the panel's notification area to register as a host with its watcher")
 
@@ -241,24 +273,45 @@ class Desktop:
 
     # ---- the panel's icon and menu ----
 
-    def icon_centre(self):
-        """The middle of the notification area's window in the panel (the clock's is its only icon)."""
-        def find():
-            for win in self.session.search(["--onlyvisible", "--class", "wrapper-2.0"]):
-                try:
-                    info = self.session.info(win)
-                except (subprocess.CalledProcessError, AttributeError):
-                    continue
-                if info["y"] < PANEL_HEIGHT and 8 <= info["w"] and 8 <= info["h"] <= PANEL_HEIGHT:
-                    return info["x"] + info["w"] // 2, info["y"] + info["h"] // 2
-            return None
+    def panel_strip(self):
+        img = self.session.screenshot()
+        return [[img.at(x, y) for x in range(img.width)] for y in range(PANEL_HEIGHT)]
 
-        return wait_for(find, "the notification area in the panel")
+    def find_icon(self, before, timeout=DEFAULT_TIMEOUT):
+        """Where the panel drew the clock's icon: the box of the panel's pixels that changed since
+        `before` (the panel without it), once they have settled; kept for later presses."""
+        last = [None]
+
+        def changed():
+            now = self.panel_strip()
+            points = [(x, y) for y in range(PANEL_HEIGHT) for x in range(len(now[y])) if now[y][x] != before[y][x]]
+            if not points:
+                return None
+            xs, ys = [p[0] for p in points], [p[1] for p in points]
+            box = (min(xs), min(ys), max(xs), max(ys))
+            if not (8 <= box[2] - box[0] <= 2 * PANEL_HEIGHT and 8 <= box[3] - box[1]):
+                return None
+            seen, last[0] = last[0], (box, self.box_pixels(now, box))
+            return box if seen == last[0] else None  # the same twice running: drawn
+
+        box = wait_for(changed, "the clock's icon drawn in the panel", timeout)
+        self.icon = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+        self.icon_box, self.icon_pixels = box, self.box_pixels(self.panel_strip(), box)
+        return self.icon
+
+    @staticmethod
+    def box_pixels(strip, box):
+        return [row[box[0]:box[2] + 1] for row in strip[box[1]:box[3] + 1]]
+
+    def icon_drawn_again(self):
+        """Waits until the panel shows the icon where it showed it before, as it was."""
+        wait_for(lambda: self.box_pixels(self.panel_strip(), self.icon_box) == self.icon_pixels,
+                 "the clock's icon drawn again in its place")
 
     def host_menus(self):
         """The pop-up menus the panel shows, as xwininfo sees them."""
         found = []
-        for win in self.session.search(["--onlyvisible", "--class", "wrapper-2.0"]):
+        for win in self.session.search(["--onlyvisible", "--class", "^" + re.escape(self.host.menu_class) + "$"]):
             try:
                 if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in self.session.run(["xprop", "-id", str(win),
                                                                           "_NET_WM_WINDOW_TYPE"]):
@@ -268,7 +321,8 @@ class Desktop:
         return found
 
     def right_press_on_icon(self, offset=0):
-        x, y = self.icon_centre()
+        check(self.icon is not None, "the icon was not found in the panel")
+        x, y = self.icon
         self.xtest.move(self.session, x + offset, y)
         self.session.xdotool("click", "3")
         return wait_for(self.host_menus, "the panel to show the menu on a right press on the icon")[0]
@@ -303,26 +357,30 @@ def second_hand_moves(session):
     return wait_for(moved_twice, "the face to show the second hand moving", timeout=5)
 
 
-def with_desktop(panel=True):
+def on_hosts(panel=True):
+    """A case taking (session, desktop, binary), run once on each host: [(name, case)]."""
     def wrap(fn):
-        def run(session, binary):
-            desktop = Desktop(session, panel=panel)
-            try:
-                fn(session, desktop, binary)
-            finally:
-                desktop.close()
+        cases = []
+        for host in HOSTS:
+            def run(session, binary, host=host):
+                desktop = Desktop(session, host, panel=panel)
+                try:
+                    fn(session, desktop, binary)
+                finally:
+                    desktop.close()
 
-        run.__name__ = fn.__name__
-        return run
+            cases.append((f"{fn.__name__}[{host.name}]", session_case(tray=False)(run)))
+        return cases
 
     return wrap
 
 
-@session_case(tray=False)
-@with_desktop()
+@on_hosts()
 def menu_drawn_by_the_host(session, desktop, binary):
+    without_icon = desktop.panel_strip()
     clock = Clock(session, binary, ini=INI, env={"DBUS_SESSION_BUS_ADDRESS": desktop.address})
     item = wait_for(lambda: desktop.item_of(clock.proc.pid), "the clock's item registered with the watcher")
+    desktop.find_icon(without_icon)
     check(desktop.item_property(item, "ItemIsMenu") is False, "the left press is the item's own (ItemIsMenu)")
     tooltip = desktop.item_property(item, "ToolTip")
     check(tooltip is not None and tooltip[2] == "VELDRIN", f"the tip: {tooltip!r}")
@@ -354,23 +412,24 @@ def menu_drawn_by_the_host(session, desktop, binary):
     wait_for(lambda: not desktop.watcher_property("RegisteredStatusNotifierItems"), "the item to go away")
 
 
-@session_case(tray=False)
-@with_desktop()
+@on_hosts()
 def restarted_panel_gets_the_item_back(session, desktop, binary):
+    without_icon = desktop.panel_strip()
     clock = Clock(session, binary, ini=INI, env={"DBUS_SESSION_BUS_ADDRESS": desktop.address})
     wait_for(lambda: desktop.item_of(clock.proc.pid), "the clock's item registered with the watcher")
+    desktop.find_icon(without_icon)
     desktop.stop_panel()
     check(clock.visible(), "the clock runs on without the panel")
     desktop.start_panel()
     item = wait_for(lambda: desktop.item_of(clock.proc.pid), "the item registered with the restarted panel")
+    desktop.icon_drawn_again()
     check(menu_shape(desktop.menu_layout(item)) == MENU, "the menu after the restart")
     desktop.right_press_on_icon()
     session.xdotool("key", "Escape")
     wait_for(lambda: not desktop.host_menus(), "the panel's menu to close on Esc")
 
 
-@session_case(tray=False)
-@with_desktop(panel=False)
+@on_hosts(panel=False)
 def panel_started_later_gets_the_item(session, desktop, binary):
     clock = Clock(session, binary, ini=INI, env={"DBUS_SESSION_BUS_ADDRESS": desktop.address})
     # A session bus with no watcher on it, as on a desktop without a tray: the menu from the face.
@@ -384,8 +443,4 @@ def panel_started_later_gets_the_item(session, desktop, binary):
 
 
 if __name__ == "__main__":
-    main([
-        ("menu_drawn_by_the_host", menu_drawn_by_the_host),
-        ("restarted_panel_gets_the_item_back", restarted_panel_gets_the_item_back),
-        ("panel_started_later_gets_the_item", panel_started_later_gets_the_item),
-    ])
+    main(menu_drawn_by_the_host + restarted_panel_gets_the_item_back + panel_started_later_gets_the_item)
