@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The tray icon on StatusNotifierItem hosts: xfce4-panel with its notification area (systray
 plugin) and lxqt-panel with its statusnotifier plugin, each also the StatusNotifierWatcher, on a
-session bus of the test's own. The item registers with the watcher and exports the clock's menu
-as a D-Bus menu, which the panel draws on a right press; "Second Hand", "Timer Setting ..." and "exit" chosen there act as they do in
+session bus of the test's own. The item registers with the watcher, toggles the clock on a left press and
+exports the clock's menu as a D-Bus menu, which the panel draws on a right press; "Second Hand", "Timer Setting ..." and "exit" chosen there act as they do in
 the clock's own pop-up; a restarted panel gets the item back, and a panel that starts after the
 clock gets it too (with no host, the menu opens from the face)."""
 
@@ -320,11 +320,14 @@ class Desktop:
                 continue
         return found
 
-    def right_press_on_icon(self, offset=0):
+    def press_icon(self, button, offset=0):
         check(self.icon is not None, "the icon was not found in the panel")
         x, y = self.icon
         self.xtest.move(self.session, x + offset, y)
-        self.session.xdotool("click", "3")
+        self.session.xdotool("click", str(button))
+
+    def right_press_on_icon(self, offset=0):
+        self.press_icon(3, offset)
         return wait_for(self.host_menus, "the panel to show the menu on a right press on the icon")[0]
 
 
@@ -384,6 +387,12 @@ def menu_drawn_by_the_host(session, desktop, binary):
     check(desktop.item_property(item, "ItemIsMenu") is False, "the left press is the item's own (ItemIsMenu)")
     tooltip = desktop.item_property(item, "ToolTip")
     check(tooltip is not None and tooltip[2] == "VELDRIN", f"the tip: {tooltip!r}")
+
+    # The left press toggles the clock (presses a few pixels apart: no double click).
+    desktop.press_icon(1, offset=-3)
+    wait_for(lambda: not clock.visible(), "a left press on the icon to hide the clock")
+    desktop.press_icon(1, offset=3)
+    wait_for(clock.visible, "a second left press on the icon to show the clock")
 
     # The layout the host asks for: the clock's tree, captions as they are, no second hand yet.
     layout = desktop.menu_layout(item)
