@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The tray icon on StatusNotifierItem hosts: xfce4-panel with its notification area (systray
 plugin) and lxqt-panel with its statusnotifier plugin, each also the StatusNotifierWatcher, on a
-session bus of the test's own. The item registers with the watcher, toggles the clock on a left press and
-exports the clock's menu as a D-Bus menu, which the panel draws on a right press; "Second Hand", "Timer Setting ..." and "exit" chosen there act as they do in
-the clock's own pop-up; a restarted panel gets the item back, and a panel that starts after the
-clock gets it too (with no host, the menu opens from the face)."""
+session bus of the test's own. The item registers with the watcher, a left press on it toggles
+the clock, and it exports the clock's menu as a D-Bus menu, which the panel draws on a right
+press; "Second Hand", "Timer Setting ..." and "exit" chosen there act as they do in the clock's
+own pop-up. A restarted panel gets the item back, and a panel that starts after the clock gets
+it too (with no host, the menu opens from the face)."""
 
 import ctypes
 import ctypes.util

@@ -54,8 +54,8 @@ int32_t QtPlatform::Shell_NotifyIconA(uint32_t message, const NotifyIconData& ni
         if (!sni && !(x11_ && xembedTrayRunning(x11_->connection(), x11_->root()))) {
             // No tray host yet: the icon is made when one starts, of whichever kind.
             pendingTray_ = nid;
-            trayHostWatch_ = std::make_unique<TrayHostWatch>(x11_ ? x11_->connection() : nullptr,
-                                                             x11_ ? x11_->root() : XCB_NONE, [this] { addPendingTray(); });
+            trayHostWatch_ = std::make_unique<TrayHostWatch>(
+                x11_ ? x11_->connection() : nullptr, x11_ ? x11_->root() : XCB_NONE, [this] { addPendingTray(); });
             return 0;
         }
         addTray(nid, sni);

@@ -58,7 +58,8 @@ bool xembedTrayRunning(xcb_connection_t* c, xcb_window_t root) {
     if (c == nullptr) return false;
     const xcb_atom_t selection = traySelection(c, root);
     if (selection == XCB_NONE) return false;
-    xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     const bool owned = r != nullptr && r->owner != XCB_NONE;
     std::free(r);
     return owned;
