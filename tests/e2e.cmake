@@ -1,13 +1,15 @@
 # End-to-end tests of the real Linux binary: each script starts its own Xvfb (numbered by
 # -displayfd), openbox and trayer, and drives the program with xdotool. They need xvfb,
-# openbox, trayer, xdotool, x11-utils, x11-apps, x11-xserver-utils, xclip and imagemagick; a
-# missing tool fails the test.
+# openbox, trayer, xdotool, x11-utils, x11-apps, x11-xserver-utils, xclip and imagemagick; the
+# StatusNotifierItem hosts' test also xfce4-panel, lxqt-panel, dbus-daemon, gdbus (libglib2.0-bin) and
+# libXtst. A missing tool fails the test.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(TARNWELL_E2E_SCRIPTS
   display
   window
   tray
+  sni_tray
   menu
   drag
   alarm

@@ -126,5 +126,96 @@ TEST_F(Moving, TrayMenuOpensWhetherTheClockIsVisibleOrNot) {
     EXPECT_FALSE(form->mnuEdit().visible);
 }
 
+// A tray host that draws the menu itself (a D-Bus menu) reports the item chosen there; the
+// clock then runs exactly what follows the pop-up's return for that item: the same calls, the
+// same settings file, the same state.
+TEST(TrayMenuDrawnByTheHost, AChoiceRunsWhatThePopUpsChoiceRuns) {
+    struct Row {
+        const char* name;
+        bool acts;  // the choice calls the platform at all
+    } rows[] = {
+        {"seh", true},  {"ta", true},      {"ts", true},  {"mini", true},     {"exi", true},
+        {"q1", true},   {"q10", true},     {"ver", false}, {"by", false},     {"qt", false},
+        {"qwe", false}, {"haihunn", false}, {"h", false},
+    };
+    const std::string ini = "[seh]\r\nseh=0\r\n[wx]\r\nwx=40\r\n[wy]\r\nwy=60\r\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig popup(ini), host(ini);
+        for (Rig* r : {&popup, &host}) {
+            r->sim.setTime(2026, 12, 20, 10, 10, 30);
+            r->sim.tick();
+            r->sim.calls.clear();
+        }
+        popup.sim.onPopupMenu = [&](const MenuItem&, int) { return std::string(row.name); };
+        bool popupEnded = false, hostEnded = false;
+        try {
+            popup.sim.trayEvent(516);
+        } catch (const sim::ProgramEnded&) {
+            popupEnded = true;
+        }
+        try {
+            host.sim.chooseInTrayMenu(row.name);
+        } catch (const sim::ProgramEnded&) {
+            hostEnded = true;
+        }
+        // The pop-up path first handles pending events and opens the menu; the rest is the choice's.
+        ASSERT_GE(popup.sim.calls.size(), 2u);
+        const std::vector<std::string> opening{"DoEvents", "PopupMenu(0)"};
+        EXPECT_EQ(std::vector<std::string>(popup.sim.calls.begin(), popup.sim.calls.begin() + 2), opening);
+        // Each rig has a folder of its own: calls are compared with it left out.
+        auto inFolder = [](const Rig& r, std::vector<std::string> calls) {
+            for (std::string& c : calls)
+                for (size_t at; (at = c.find(r.folder.path())) != std::string::npos;)
+                    c.replace(at, r.folder.path().size(), "FOLDER");
+            return calls;
+        };
+        const std::vector<std::string> afterChoice(popup.sim.calls.begin() + 2, popup.sim.calls.end());
+        EXPECT_EQ(inFolder(host, host.sim.calls), inFolder(popup, afterChoice));
+        EXPECT_EQ(!host.sim.calls.empty(), row.acts);
+        EXPECT_EQ(hostEnded, popupEnded);
+        EXPECT_EQ(hostEnded, std::string(row.name) == "exi");
+        EXPECT_EQ(readFile(host.sim.settingsFile()), readFile(popup.sim.settingsFile()));
+        EXPECT_EQ(host.form.state().sehon, popup.form.state().sehon);
+        EXPECT_EQ(host.form.mnuEdit(), popup.form.mnuEdit());
+        EXPECT_EQ(host.sim.visible, popup.sim.visible);
+        EXPECT_EQ(host.sim.dialogVisible, popup.sim.dialogVisible);
+        EXPECT_EQ(host.sim.clipboard, popup.sim.clipboard);
+        EXPECT_EQ(host.sim.timer2.interval, popup.sim.timer2.interval);
+    }
+}
+
+// The host asks for the menu before it shows it: what it gets is the tree the pop-up would
+// show at that moment, the second hand's mark as it stands, whichever menu last changed it.
+TEST_F(Moving, TrayMenuDrawnByTheHostIsTheTreeAsItStands) {
+    create();
+    EXPECT_FALSE(sim.trayMenu()) << "no icon before startup adds it";
+    sim.load();
+    MenuItem shown;
+    sim.onPopupMenu = [&](const MenuItem& menu, int) {
+        shown = menu;
+        return std::string();
+    };
+    auto secondHandMark = [&] {
+        const std::optional<MenuItem> menu = sim.trayMenu();
+        EXPECT_TRUE(menu);
+        EXPECT_EQ(menu->items.at(0).name, "seh");
+        return menu->items.at(0).checked;
+    };
+    sim.trayEvent(516);
+    EXPECT_EQ(sim.trayMenu(), shown) << "the same tree, captions and marks as the pop-up";
+    EXPECT_FALSE(secondHandMark()) << "no settings file: no second hand";
+
+    sim.chooseInTrayMenu("seh");
+    EXPECT_TRUE(secondHandMark());
+    EXPECT_EQ(state().sehon, -1);
+
+    sim.onPopupMenu = [](const MenuItem&, int) { return std::string("seh"); };
+    sim.ctrl = true;
+    sim.mouseDownOnFace(2);  // turned off from the face's menu
+    EXPECT_FALSE(secondHandMark());
+    EXPECT_NE(ini().find("[seh]\r\nseh=0\r\n"), std::string::npos) << ini();
+}
+
 }  // namespace
 }  // namespace tw::test

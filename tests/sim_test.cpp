@@ -34,12 +34,15 @@ TEST(SimClock, CalendarAndWeekdayAreRight) {
 // Counts the Timer2 ticks the sim delivers.
 struct Counter final : FormEvents {
     int timer2 = 0;
+    MenuItem menu;
     void Form_Load() override {}
     void Timer1_Timer() override {}
     void Timer2_Timer() override { ++timer2; }
     void Picture1_MouseDown(int16_t, int16_t, float, float) override {}
     void Form_MouseMove(int16_t, int16_t, float, float) override {}
     void Form_ClosedBySystem() override {}
+    const MenuItem& TrayMenu() override { return menu; }
+    void TrayMenu_Click(const std::string&) override {}
     void Command1_Click() override {}
     void Command2_Click() override {}
     void F3_CloseBox() override {}

@@ -4,6 +4,8 @@
 #                     the clock window's messages and services, on real windows
 #   ini_profile_test  the settings file cases against the Windows profile functions
 #   e2e_*             tarnwell.exe itself, driven with xdotool in the display of wine-ctest
+#                     (e2e_tray with taskbar_restart, which makes the shell forget the icon and
+#                     announce a restarted taskbar)
 add_executable(win32_test
   ${CMAKE_CURRENT_LIST_DIR}/win32/tray_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/menu_test.cpp
@@ -20,8 +22,13 @@ add_executable(ini_profile_test ${CMAKE_CURRENT_LIST_DIR}/win32/ini_profile_test
 target_link_libraries(ini_profile_test PRIVATE tarnwell_win32 GTest::gtest_main tarnwell_warnings)
 gtest_discover_tests(ini_profile_test DISCOVERY_TIMEOUT 60 TEST_PREFIX "WindowsProfile.")
 
+# What a restarted taskbar does to the clock's icon, for e2e_tray.
+add_executable(taskbar_restart ${CMAKE_CURRENT_LIST_DIR}/win32/taskbar_restart.cpp)
+target_link_options(taskbar_restart PRIVATE -municode)
+target_link_libraries(taskbar_restart PRIVATE tarnwell_warnings)
 foreach(name window hide drag tray alarm)
   add_test(NAME e2e_win32_${name}
-           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>)
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>
+                   $<TARGET_FILE:taskbar_restart>)
   set_tests_properties(e2e_win32_${name} PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)
 endforeach()

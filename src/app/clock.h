@@ -33,6 +33,8 @@ public:
     void Form_MouseMove(int16_t button, int16_t shift, float x, float y) override;
     // Closed other than by exit: the unload handling, then the program ends.
     void Form_ClosedBySystem() override;
+    const MenuItem& TrayMenu() override { return mnuEdit_; }
+    void TrayMenu_Click(const std::string& name) override;
     void Command1_Click() override { F3_.ok(); }
     void Command2_Click() override { F3_.cancel(); }
     void F3_CloseBox() override { F3_.closeBox(); }

@@ -1,5 +1,6 @@
 // The tray icon's callback: the icon's mouse messages arrive as the window's mouse-move event,
-// with X the mouse message number; every other message on the icon does nothing.
+// with X the mouse message number; every other message on the icon does nothing. Where the tray
+// host draws the menu itself, the item chosen there arrives instead.
 #include "app/clock.h"
 
 namespace tw {
@@ -12,6 +13,12 @@ void Form1::Form_MouseMove(int16_t /*button*/, int16_t /*shift*/, float x, float
         p_.DoEvents();
         popup(0);
     }
+}
+
+// A host that draws the tray menu itself shows mnuEdit as it stands when it asks for it, and
+// reports the choice here: what follows is what follows the pop-up's return.
+void Form1::TrayMenu_Click(const std::string& name) {
+    if (!name.empty()) menuClick(name);
 }
 
 }  // namespace tw

@@ -80,6 +80,7 @@ struct MenuItem {
 
     bool separator() const { return caption == "-"; }
     bool choosable() const { return !separator() && enabled && visible && items.empty(); }
+    bool operator==(const MenuItem&) const = default;
 };
 
 inline constexpr int kPopupMenuRightButton = 2;  // PopupMenu flag: either button chooses
@@ -109,6 +110,12 @@ public:
     virtual void Form_MouseMove(int16_t button, int16_t shift, float x, float y) = 0;
     // The window was closed by the system (window manager, session end), not by exit.
     virtual void Form_ClosedBySystem() = 0;
+    // The tray icon's menu where the tray host draws it itself (a D-Bus menu) and no right
+    // press reaches the window: the tree a right press on the icon opens, as it stands now
+    // (the host asks before each showing); and an item chosen there, which runs what choosing
+    // it in the pop-up runs.
+    virtual const MenuItem& TrayMenu() = 0;
+    virtual void TrayMenu_Click(const std::string& name) = 0;
     // The alarm dialog: its buttons, and its close box.
     virtual void Command1_Click() = 0;  // "OK"
     virtual void Command2_Click() = 0;  // "cancel"

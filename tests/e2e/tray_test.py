@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The tray icon in an XEmbed tray host: docked at start, docked again by a host that comes
 later or restarts, the left press toggling the clock, a double click toggling once, the right
-press opening the menu."""
+press opening the menu. With no tray host at all the clock runs, and its menu opens from the
+face."""
 
 import os
 import sys
@@ -50,6 +51,28 @@ def docked_by_a_later_or_restarted_host(session, binary):
     wait_for(clock.tray_icon, "the icon docked in a restarted tray host")
 
 
+def second_hand_from_the_face(session, clock):
+    """Ctrl held, a right press on the face opens the menu; its first item turns the second hand on."""
+    info = clock.info()
+    session.xdotool("keydown", "Control_L")
+    try:
+        session.move_pointer(info["x"] + 44, info["y"] + 44)
+        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        session.xdotool("click", "3")
+        wait_for(clock.popup_menu, "the menu from a right press on the face")
+    finally:
+        session.xdotool("keyup", "Control_L")
+    session.xdotool("key", "Down", "Return")
+    wait_for(lambda: clock.setting("seh", "seh") == "-1", "seh=-1 from the face's menu")
+
+
+@session_case(tray=False)
+def no_tray_host_menu_from_the_face(session, binary):
+    clock = Clock(session, binary, ini=INI)
+    check(clock.tray_icon() is None and clock.visible(), "the clock runs without a tray host")
+    second_hand_from_the_face(session, clock)
+
+
 @session_case()
 def left_press_toggles(session, binary):
     clock = Clock(session, binary, ini=INI)
@@ -77,4 +100,5 @@ if __name__ == "__main__":
         ("docked_at_start", docked_at_start),
         ("docked_by_a_later_or_restarted_host", docked_by_a_later_or_restarted_host),
         ("left_press_toggles", left_press_toggles),
+        ("no_tray_host_menu_from_the_face", no_tray_host_menu_from_the_face),
     ])

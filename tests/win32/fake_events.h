@@ -11,6 +11,7 @@ namespace tw_win32::test {
 
 struct RecordedEvents final : tw::FormEvents {
     std::vector<std::string> lines;
+    tw::MenuItem menu;
 
     void Form_Load() override { lines.push_back("Form_Load"); }
     void Timer1_Timer() override { lines.push_back("Timer1_Timer"); }
@@ -23,6 +24,8 @@ struct RecordedEvents final : tw::FormEvents {
         lines.push_back("Form_MouseMove(" + std::to_string(static_cast<int>(x)) + ")");
     }
     void Form_ClosedBySystem() override { lines.push_back("Form_ClosedBySystem"); }
+    const tw::MenuItem& TrayMenu() override { return menu; }
+    void TrayMenu_Click(const std::string& name) override { lines.push_back("TrayMenu_Click(" + name + ")"); }
     void Command1_Click() override { lines.push_back("Command1_Click"); }
     void Command2_Click() override { lines.push_back("Command2_Click"); }
     void F3_CloseBox() override { lines.push_back("F3_CloseBox"); }

@@ -221,6 +221,36 @@ TEST_F(PlatformFixture, ARestartedTaskbarGetsTheIconBack) {
     EXPECT_FALSE(::Shell_NotifyIconA(NIM_DELETE, &data));
 }
 
+TEST_F(PlatformFixture, AnIconTheShellRefusedIsOfferedAgainUntilItIsThere) {
+    tw::NotifyIconData record;
+    record.setWord(0, tw::NotifyIconData::kSize);
+    record.setWord(4, static_cast<uint32_t>(platform.FormHwnd()));
+    record.setWord(8, 9);
+    record.setWord(12, 7);
+    record.setWord(16, 512);
+    record.setWord(20, static_cast<uint32_t>(platform.LoadFormIcon(101)));
+    NOTIFYICONDATAA data = toNotifyIconData(record);
+    auto iconThere = [&] { return ::Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE; };
+
+    // The shell refuses the add (it holds an icon of this window and id already)...
+    ASSERT_TRUE(::Shell_NotifyIconA(NIM_ADD, &data));
+    EXPECT_EQ(platform.Shell_NotifyIconA(tw::kNIM_ADD, record), 0);
+    // ...and then could take it, but has none: the clock's icon comes without a further call.
+    ASSERT_TRUE(::Shell_NotifyIconA(NIM_DELETE, &data));
+    ASSERT_FALSE(iconThere());
+    EXPECT_TRUE(pumpUntil(iconThere, std::chrono::milliseconds(5000))) << "the refused icon was never offered again";
+    // Once it is there, nothing more is offered.
+    EXPECT_FALSE(::KillTimer(hwnd, Win32Platform::kTrayRetryTimerId));
+
+    // The clock removing the icon ends the retries of an add that was refused.
+    ::Shell_NotifyIconA(NIM_DELETE, &data);
+    ASSERT_TRUE(::Shell_NotifyIconA(NIM_ADD, &data));
+    EXPECT_EQ(platform.Shell_NotifyIconA(tw::kNIM_ADD, record), 0);
+    EXPECT_NE(platform.Shell_NotifyIconA(tw::kNIM_DELETE, record), 0);
+    EXPECT_FALSE(::KillTimer(hwnd, Win32Platform::kTrayRetryTimerId));
+    EXPECT_FALSE(iconThere());
+}
+
 TEST_F(PlatformFixture, BitmapResourcesAreTheCommittedArtwork) {
     // The resource script's bitmaps, in their bare BITMAPINFOHEADER form, decode to the same
     // pixels as the committed files.

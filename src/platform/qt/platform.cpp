@@ -24,6 +24,8 @@
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
 #include "platform/qt/text.h"
+#include "platform/qt/trayhost.h"
+#include "platform/qt/traymenu.h"
 #include "platform/qt/window.h"
 
 namespace tw::qt {

@@ -26,6 +26,8 @@ namespace tw::qt {
 
 class ClockWindow;
 class AlarmDialogView;
+class TrayMenu;
+class TrayHostWatch;
 
 class QtPlatform final : public Platform {
 public:
@@ -104,7 +106,14 @@ private:
         if (!events_) return;
         event(*events_);
         if (timer1_) timer1_->changed();
+        syncTrayMenu();
     }
+    // The tray icon's own menu, where it has one, shows the core's tree as it stands.
+    void syncTrayMenu();
+    // Makes the tray icon, with the clock's menu exported where the host draws it itself.
+    void addTray(const NotifyIconData& nid, bool statusNotifier);
+    // Makes the icon that waited for a tray host, if one runs now.
+    void addPendingTray();
     // Builds the alarm dialog's widgets on the fields it was loaded with.
     void buildDialog();
 
@@ -130,10 +139,14 @@ private:
 
     // The tray icon of the record's hWnd and uID, with what it was added with.
     struct Tray {
+        std::unique_ptr<TrayMenu> menu;  // on a StatusNotifierItem host; outlives the icon
         std::unique_ptr<QSystemTrayIcon> icon;
         NotifyIconData nid;
     };
     std::optional<Tray> tray_;
+    // The record added while no tray host ran, and the watch for one to start.
+    std::optional<NotifyIconData> pendingTray_;
+    std::unique_ptr<TrayHostWatch> trayHostWatch_;
 
     // The alarm dialog: loaded with its fields at the first alarm check, its widgets built
     // when it is first shown.

@@ -37,6 +37,8 @@ public:
     static std::optional<X11> fromQt();
 
     xcb_connection_t* connection() const { return c_; }
+    // The root window of Qt's screen: where a tray manager announces itself.
+    xcb_window_t root() const { return root_; }
 
     // The window manager's states of a window that the clock keeps.
     enum State : unsigned { kAbove = 1, kSkipTaskbar = 2, kSkipPager = 4 };

@@ -102,6 +102,16 @@ void SimPlatform::trayEvent(uint32_t mouseMessage) {
     events().Form_MouseMove(0, 0, static_cast<float>(mouseMessage), 0);
 }
 
+std::optional<MenuItem> SimPlatform::trayMenu() {
+    if (!trayIconPresent) return std::nullopt;
+    return events().TrayMenu();
+}
+
+void SimPlatform::chooseInTrayMenu(const std::string& name) {
+    if (!trayIconPresent) return;
+    events().TrayMenu_Click(name);
+}
+
 void SimPlatform::mouseDownOnFace(int16_t button) { events().Picture1_MouseDown(button, 0, 0, 0); }
 
 std::string SimPlatform::settingsFile() const { return folder_ + "/tarnwell.ini"; }

@@ -51,6 +51,10 @@ public:
     void load();                  // the load event
     bool tick();                  // one Timer1 tick when Timer1 runs; false otherwise
     void trayEvent(uint32_t mouseMessage);   // a mouse event on the tray icon
+    // A tray host that draws the icon's menu itself: the tree it shows, asked for just before
+    // showing, and an item chosen there. Empty / nothing while no icon is there.
+    std::optional<MenuItem> trayMenu();
+    void chooseInTrayMenu(const std::string& name);
     void mouseDownOnFace(int16_t button);
 
     // ---- hooks: code that runs inside the platform's nested loops ----

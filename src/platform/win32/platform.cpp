@@ -16,6 +16,9 @@ namespace {
 constexpr wchar_t kClassName[] = L"tarnwell.Form1";
 constexpr wchar_t kTitle[] = L"tarnwell";
 constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2;
+// A shell that is not ready yet (at logon) or busy refuses the icon: it is offered again this
+// often until it is there.
+constexpr UINT kTrayRetryMs = 1000;
 constexpr int kPictureSize = 86;  // Picture1, in the window's top-left corner
 
 // Another program may hold the clipboard for a moment: ten tries over about 100 ms, then the
@@ -94,6 +97,9 @@ bool Win32Platform::create() {
         return false;
     }
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
+    // A clock running elevated gets the restarted taskbar's broadcast too: the message filter
+    // lets it through from the lower integrity level of the shell.
+    if (taskbarCreated_ != 0) ::ChangeWindowMessageFilterEx(hwnd_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
     return true;
 }
 
@@ -178,6 +184,10 @@ void Win32Platform::onPaint() {
 }
 
 void Win32Platform::onTimer(WPARAM id) {
+    if (id == kTrayRetryTimerId) {
+        retryTrayIcon();
+        return;
+    }
     if (events_ == nullptr) return;
     if (id == kTimer1Id) events_->Timer1_Timer();
     else if (id == kTimer2Id) events_->Timer2_Timer();
@@ -208,7 +218,15 @@ void Win32Platform::onClosedBySystem() {
 
 void Win32Platform::onTaskbarCreated() {
     // The taskbar was restarted and has forgotten the icon: it comes back with the same record.
-    if (trayIcon_) ::Shell_NotifyIconA(NIM_ADD, &*trayIcon_);
+    if (trayIcon_ && !::Shell_NotifyIconA(NIM_ADD, &*trayIcon_))
+        ::SetTimer(hwnd_, kTrayRetryTimerId, kTrayRetryMs, nullptr);
+}
+
+void Win32Platform::retryTrayIcon() {
+    // Done once the icon is there: added now, or there already (a busy shell may add it and
+    // still report a time-out).
+    if (!trayIcon_ || ::Shell_NotifyIconA(NIM_ADD, &*trayIcon_) || ::Shell_NotifyIconA(NIM_MODIFY, &*trayIcon_))
+        ::KillTimer(hwnd_, kTrayRetryTimerId);
 }
 
 // ---- the twelve Windows calls ----
@@ -266,8 +284,14 @@ int32_t Win32Platform::BitBlt(tw::Surface& dst, int32_t x, int32_t y, int32_t w,
 int32_t Win32Platform::Shell_NotifyIconA(uint32_t message, const tw::NotifyIconData& nid) {
     NOTIFYICONDATAA data = toNotifyIconData(nid);
     const BOOL ok = ::Shell_NotifyIconA(message, &data);
-    if (message == NIM_ADD) trayIcon_ = data;  // also when no taskbar runs yet: it is added when one starts
-    if (message == NIM_DELETE) trayIcon_.reset();
+    if (message == NIM_ADD) {
+        trayIcon_ = data;  // also when no taskbar runs yet: it is added when one starts
+        if (!ok) ::SetTimer(hwnd_, kTrayRetryTimerId, kTrayRetryMs, nullptr);
+    }
+    if (message == NIM_DELETE) {
+        trayIcon_.reset();
+        ::KillTimer(hwnd_, kTrayRetryTimerId);
+    }
     return ok;
 }
 

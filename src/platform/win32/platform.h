@@ -80,6 +80,9 @@ public:
     void DialogFieldsChanged() override;
     void DialogUnload() override;
 
+    // The timer that offers a tray icon the shell refused again, while it refuses.
+    static constexpr UINT_PTR kTrayRetryTimerId = 3;
+
 private:
     struct Timer {
         int32_t interval = 0;  // ms; 0: no ticks even while enabled
@@ -95,6 +98,8 @@ private:
     void onMouseMove(LPARAM lParam);
     void onClosedBySystem();
     void onTaskbarCreated();
+    // Offers the kept tray record to the shell again, until the icon is there.
+    void retryTrayIcon();
 
     void dispatch(MSG& msg);
     void settleInput();
