@@ -37,7 +37,7 @@ install(FILES ${_packaging}/tarnwell.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The Debian package: its dependencies come from the shared libraries the program links
 # (dpkg-shlibdeps).
 set(CPACK_PACKAGE_NAME tarnwell)
-set(CPACK_PACKAGE_VENDOR "tarnwell")
+set(CPACK_PACKAGE_VENDOR "tarnwell developers")
 set(CPACK_PACKAGE_CONTACT "tarnwell maintainers <tarnwell@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "round analog clock that stays above all windows")
 set(CPACK_PACKAGE_DESCRIPTION

@@ -18,7 +18,7 @@ add_executable(win32_test
   ${CMAKE_CURRENT_LIST_DIR}/win32/files_test.cpp
 )
 # The program's resources too, for the tests of LoadResPicture and LoadFormIcon.
-target_link_libraries(win32_test PRIVATE tarnwell_win32 tarnwell_rc tarnwell_sim GTest::gtest_main tarnwell_warnings)
+target_link_libraries(win32_test PRIVATE tarnwell_win32 tarnwell_rc tarnwell_sim GTest::gtest_main version tarnwell_warnings)
 # One window system for all: the cases run one at a time.
 gtest_discover_tests(win32_test DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK wine_display)
 
@@ -34,4 +34,10 @@ if(TARGET tarnwell)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>)
     set_tests_properties(e2e_win32_${name} PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)
   endforeach()
+  if(TARNWELL_SETUP)
+    add_test(NAME e2e_win32_installer
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_installer.sh $<TARGET_FILE:tarnwell> ${TARNWELL_SETUP}
+                     ${CMAKE_BINARY_DIR}/dist/tarnwell-${PROJECT_VERSION}-windows.zip)
+    set_tests_properties(e2e_win32_installer PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)
+  endif()
 endif()

@@ -14,6 +14,7 @@
 #include "platform/win32/windows_api.h"
 
 #include <shellapi.h>
+#include <winver.h>
 
 namespace tw_win32::test {
 namespace {
@@ -126,6 +127,28 @@ TEST(WideFiles, TheUsersFolderIsTarnwellInRoamingAppData) {
     wchar_t appData[MAX_PATH] = {};
     ASSERT_GT(::GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH), 0u);
     EXPECT_EQ(folder, narrow(appData) + "\\tarnwell");
+}
+
+// The version information of the program's resources (linked into this test as into tarnwell.exe).
+TEST(VersionInfo, NamesTheProductAndTheCompany) {
+    wchar_t exe[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(exe, &ignored);
+    ASSERT_GT(size, 0u);
+    std::string info(size, '\0');
+    ASSERT_TRUE(::GetFileVersionInfoW(exe, 0, size, info.data()));
+    auto value = [&](const wchar_t* name) {
+        void* text = nullptr;
+        UINT length = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        if (!::VerQueryValueW(info.data(), path.c_str(), &text, &length) || length == 0) return std::string();
+        return narrow(static_cast<const wchar_t*>(text));
+    };
+    EXPECT_EQ(value(L"ProductName"), "tarnwell");
+    EXPECT_EQ(value(L"CompanyName"), "tarnwell developers");
+    EXPECT_EQ(value(L"OriginalFilename"), "tarnwell.exe");
+    EXPECT_NE(value(L"LegalCopyright").find("tarnwell developers"), std::string::npos);
 }
 
 }  // namespace
