@@ -21,7 +21,8 @@ TEST(SettingsPlaceRule, BesideTheProgramWhenItCanBeKeptThereElseTheUsersFile) {
         {"portable: the file is there and can be written", {true, true, false, false}, u, {b, b, "", false, false}},
         {"portable: no file yet, the folder can be written", {false, false, true, false}, u, {b, b, "", false, false}},
         {"portable wins over a user's file", {true, true, true, true}, u, {b, b, "", false, false}},
-        {"read-only file: read it until the first write copies it", {true, false, true, false}, u, {b, u, b, true, true}},
+        {"read-only file: read it until the first write copies it", {true, false, true, false}, u,
+         {b, u, b, true, true}},
         {"read-only file, the user's file exists", {true, false, true, true}, u, {u, u, "", true, false}},
         {"read-only folder, no file anywhere", {false, false, false, false}, u, {u, u, "", true, true}},
         {"read-only folder, the user's file exists", {false, false, false, true}, u, {u, u, "", true, false}},
@@ -115,7 +116,8 @@ TEST(SettingsPlace, ReadsAndWritesGoWhereTheRuleSays) {
         wini(p, kSettingWy, "77");
 
         EXPECT_EQ(rini(p, kSettingWy), 77);
-        const std::string besideAfter = c.writesBeside ? c.beside.value_or("") + "[wy]\r\nwy=77\r\n" : c.beside.value_or("");
+        const std::string besideAfter =
+            c.writesBeside ? c.beside.value_or("") + "[wy]\r\nwy=77\r\n" : c.beside.value_or("");
         EXPECT_EQ(readFile(p.settingsFile()), besideAfter);
         EXPECT_EQ(std::filesystem::exists(p.settingsFile()), c.beside || c.writesBeside);
         EXPECT_EQ(readFile(userFile), c.userAfter);

@@ -53,7 +53,8 @@ bool putFile(const std::string& path, const std::string& data, bool replace) {
     if (fd < 0) return false;
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok) ok = replace ? ::rename(temporary.c_str(), path.c_str()) == 0 : ::link(temporary.c_str(), path.c_str()) == 0;
+    if (ok)
+        ok = replace ? ::rename(temporary.c_str(), path.c_str()) == 0 : ::link(temporary.c_str(), path.c_str()) == 0;
     if (!ok || !replace) ::unlink(temporary.c_str());
     return ok;
 }

@@ -11,10 +11,10 @@ SettingsPlace chooseSettingsPlace(const std::string& beside, const std::string& 
     return {user, user, "", true, true};
 }
 
-std::string xdgConfigHome(const char* xdgConfigHomeVar, const char* home) {
+std::string xdgConfigHome(const char* xdgConfigHomeVar, const char* home, bool (*absolute)(const std::string&)) {
     // A relative value is not valid and is ignored.
-    if (xdgConfigHomeVar != nullptr && xdgConfigHomeVar[0] == '/') return xdgConfigHomeVar;
-    if (home != nullptr && home[0] == '/') return joinPath(home, '/', ".config");
+    if (xdgConfigHomeVar != nullptr && absolute(xdgConfigHomeVar)) return xdgConfigHomeVar;
+    if (home != nullptr && absolute(home)) return joinPath(home, '/', ".config");
     return {};
 }
 

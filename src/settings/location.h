@@ -31,9 +31,13 @@ struct SettingsPlace {
 // a copy of it.
 SettingsPlace chooseSettingsPlace(const std::string& beside, const std::string& user, const PlaceFacts& facts);
 
+// Whether a path is absolute on Linux and the like: it starts with "/".
+inline bool posixAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
 // The base folder of a user's configuration files on Linux and the like: $XDG_CONFIG_HOME when
 // it is an absolute path, else ~/.config; "" when neither is known. Either argument may be null.
-std::string xdgConfigHome(const char* xdgConfigHomeVar, const char* home);
+std::string xdgConfigHome(const char* xdgConfigHomeVar, const char* home,
+                          bool (*absolute)(const std::string&) = posixAbsolute);
 
 // `folder`, one separator unless it already ends with one, `name`.
 std::string joinPath(const std::string& folder, char sep, const std::string& name);

@@ -96,4 +96,31 @@ wait_for "the clock at the default place" 10 at_place 50 50
 drag_by 50 50 150 100
 wait_for "the new place in the user's file" 10 has_line "$user_ini" "wx=200"
 [ ! -e "$dir/tarnwell.ini" ] || fail "a file appeared in the locked folder"
-echo "PASS: settings beside the program in any folder, else in %APPDATA%\\tarnwell, seeded from the program's"
+stop_clock
+wait_for "the fourth clock gone" 10 no_clock_window
+
+# 4. Nowhere to save (the locked folder, and a file where %APPDATA%\tarnwell should be): the
+# first failed save is said in a box, once a run.
+rm -rf "$appdata/tarnwell"
+echo "not a folder" >"$appdata/tarnwell"
+box=""
+box_found() {
+  box=$(xdotool search --name '^tarnwell: settings not saved$' 2>/dev/null | head -n 1)
+  [ -n "$box" ] && xwininfo -id "$box" | grep -q 'Map State: IsViewable'
+}
+box_gone() { ! box_found; }
+pointer 700 600
+start_in "$dir"
+wait_for "the clock at the default place" 10 at_place 50 50
+drag_by 50 50 100 100
+wait_for "the box saying the settings are not saved" 10 box_found
+xdotool key Return
+wait_for "the box closed by Return" 10 box_gone
+# Two more drags: the third moves only once the second's saves have run (or inside the box
+# they would have opened), so a second box would be open by then.
+drag_by 150 150 50 0
+drag_by 200 150 50 0
+box_gone || fail "a second box for a second failed save"
+kill -0 "$clock_pid" || fail "the clock ended"
+[ -f "$appdata/tarnwell" ] || fail "the file in the way changed"
+echo "PASS: settings beside the program in any folder, else in %APPDATA%\\tarnwell, seeded from the program's; a failed save said once"

@@ -42,7 +42,8 @@ struct TempDir {
 };
 
 std::optional<std::string> bytesOf(const std::string& path) {
-    const HANDLE f = ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE f =
+        ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return std::nullopt;
     std::string out;
     char buf[4096];

@@ -146,7 +146,11 @@ bool SimPlatform::mayWriteIn(const std::string& folder) const {
 
 std::string SimPlatform::UserSettingsFolder() {
     auto var = [this](const char* name) { return env.contains(name) ? env.at(name).c_str() : nullptr; };
-    const std::string base = xdgConfigHome(var("XDG_CONFIG_HOME"), var("HOME"));
+    // The XDG rule; the tests' folders are the host's, absolute as the host has them.
+    auto absolute = [](const std::string& path) {
+        return std::filesystem::path(path).is_absolute() || posixAbsolute(path);
+    };
+    const std::string base = xdgConfigHome(var("XDG_CONFIG_HOME"), var("HOME"), absolute);
     return base.empty() ? base : joinPath(base, '/', "tarnwell");
 }
 

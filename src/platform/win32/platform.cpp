@@ -234,7 +234,8 @@ int32_t Win32Platform::WritePrivateProfileStringA(const char* section, const cha
         const std::wstring text = L"tarnwell cannot save its settings to\n" + widen(path) + L"\n" +
                                   widen(lastErrorText()) +
                                   L"\n\nThe place of the clock, the second hand and the alarms will not be kept.";
-        ::MessageBoxW(nullptr, text.c_str(), L"tarnwell: settings not saved", MB_OK | MB_ICONWARNING | MB_TOPMOST);
+        ::MessageBoxW(nullptr, text.c_str(), L"tarnwell: settings not saved",
+                      MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
     }
     return 0;
 }
