@@ -32,7 +32,16 @@ foreach(size IN LISTS _icon_sizes)
           RENAME tarnwell.png)
 endforeach()
 install(FILES ${_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${_packaging}/tarnwell.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page compressed, as Debian keeps them (-n: the same bytes at every build).
+find_program(TARNWELL_GZIP gzip REQUIRED)
+set(_man ${CMAKE_BINARY_DIR}/tarnwell.1.gz)
+add_custom_command(
+  OUTPUT ${_man}
+  COMMAND ${TARNWELL_GZIP} -9n -c ${_packaging}/tarnwell.1 > ${_man}
+  DEPENDS ${_packaging}/tarnwell.1
+  COMMENT "Compressing the manual page")
+add_custom_target(tarnwell_man ALL DEPENDS ${_man})
+install(FILES ${_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package: its dependencies come from the shared libraries the program links
 # (dpkg-shlibdeps).

@@ -13,7 +13,7 @@ build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "needs root, to install into a root-owned prefix and to install the package"
-for tool in desktop-file-validate appstreamcli useradd setpriv cpack dpkg-deb apt-get python3; do
+for tool in desktop-file-validate appstreamcli man useradd setpriv cpack dpkg-deb apt-get python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
@@ -43,7 +43,7 @@ as_user() {
 # ---- 1. cmake --install ----
 prefix="$scratch/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/tarnwell share/applications/tarnwell.desktop share/man/man1/tarnwell.1; do
+for f in bin/tarnwell share/applications/tarnwell.desktop share/man/man1/tarnwell.1.gz; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -52,6 +52,8 @@ for size in 16 22 24 32 48 64 128 256; do
     fail "$icon is not a ${size}x${size} PNG"
 done
 desktop-file-validate "$prefix/share/applications/tarnwell.desktop" || fail "desktop-file-validate"
+man_warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/tarnwell.1.gz" 2>&1 >/dev/null) || fail "man cannot show tarnwell.1"
+[ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
 metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
 [ -f "${metainfo[0]}" ] || fail "no AppStream metadata"
 appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli validate"
