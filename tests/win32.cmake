@@ -12,9 +12,10 @@ add_executable(win32_test
   ${CMAKE_CURRENT_LIST_DIR}/win32/handles_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/platform_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32/files_test.cpp
 )
 # The program's resources too, for the tests of LoadResPicture and LoadFormIcon.
-target_link_libraries(win32_test PRIVATE tarnwell_win32 tarnwell_rc tarnwell_sim GTest::gtest_main tarnwell_warnings)
+target_link_libraries(win32_test PRIVATE tarnwell_win32 tarnwell_rc tarnwell_sim GTest::gtest_main version tarnwell_warnings)
 # One window system for all: the cases run one at a time.
 gtest_discover_tests(win32_test DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK wine_display)
 
@@ -26,9 +27,20 @@ gtest_discover_tests(ini_profile_test DISCOVERY_TIMEOUT 60 TEST_PREFIX "WindowsP
 add_executable(taskbar_restart ${CMAKE_CURRENT_LIST_DIR}/win32/taskbar_restart.cpp)
 target_link_options(taskbar_restart PRIVATE -municode)
 target_link_libraries(taskbar_restart PRIVATE tarnwell_warnings)
-foreach(name window hide drag tray alarm)
+foreach(name window hide drag tray alarm place cli)
   add_test(NAME e2e_win32_${name}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>
                    $<TARGET_FILE:taskbar_restart>)
   set_tests_properties(e2e_win32_${name} PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)
 endforeach()
+# Without makensis there is no installer to test: the test then fails on the missing file
+# instead of being left out.
+if(TARNWELL_SETUP)
+  set(_setup ${TARNWELL_SETUP})
+else()
+  set(_setup ${CMAKE_BINARY_DIR}/dist/no-installer-makensis-was-not-found.exe)
+endif()
+add_test(NAME e2e_win32_installer
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_installer.sh $<TARGET_FILE:tarnwell> ${_setup}
+                 ${CMAKE_BINARY_DIR}/dist/tarnwell-${PROJECT_VERSION}-windows.zip)
+set_tests_properties(e2e_win32_installer PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)

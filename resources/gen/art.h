@@ -46,11 +46,20 @@ Indexed secondHand(const Indexed& minuteImage);  // bitmap 104
 Indexed face();                                  // bitmap 105, the centre cap in its corner
 Indexed glyphStrip();                            // bitmap 106
 IconImage icon();                                // icon 101
+// The icon's geometry, in icon 101's pixel coordinates (pixel centres at whole numbers):
+// inside its circle, and the sRGB grey there.
+bool iconInside(double x, double y);
+double iconAt(double x, double y);
+// The icon drawn from that geometry at `size` x `size`, 8-bit RGBA with straight alpha.
+std::vector<uint8_t> iconRgba(int size);
+inline constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // A BMP file ("BM" header, BITMAPINFOHEADER, colour table, bottom-up rows).
 std::vector<uint8_t> bmpFile(const Indexed& image);
 // An .ico file holding the one image with its AND mask.
 std::vector<uint8_t> icoFile(const IconImage& icon);
+// A PNG file of 8-bit RGBA pixels, rows top first.
+std::vector<uint8_t> pngFile(int width, int height, const std::vector<uint8_t>& rgba);
 
 // ---- Colour arithmetic: blending happens in linear light, values are sRGB 0..255 ----
 

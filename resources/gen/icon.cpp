@@ -25,6 +25,10 @@ bool stroke(double dx, double dy, double degrees, double from, double length, do
     return unevenCapsule(across, along - from, width / 2, width / 2.8, length - from) <= 0;
 }
 
+}  // namespace
+
+bool iconInside(double x, double y) { return std::hypot(x - kCentre, y - kCentre) <= kOuter; }
+
 // sRGB grey at a point inside the icon's circle.
 double iconAt(double x, double y) {
     const double dx = x - kCentre;
@@ -47,15 +51,12 @@ double iconAt(double x, double y) {
     return 26;
 }
 
-}  // namespace
-
 IconImage icon() {
     IconImage out{Indexed(32, 32, 4), std::vector<uint8_t>(32 * 32, 0)};
     for (uint8_t g : kGreys) out.image.palette.push_back({g, g, g});
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            auto inCircle = [](double px, double py) { return std::hypot(px - kCentre, py - kCentre) <= kOuter; };
-            const Sample s = sample(x, y, kSamples, inCircle, iconAt);
+            const Sample s = sample(x, y, kSamples, iconInside, iconAt);
             if (s.coverage < 0.5) {
                 out.transparent[static_cast<size_t>(y) * 32 + x] = 1;
                 continue;  // index 0, black, under the mask

@@ -1,5 +1,6 @@
 // tarnwell-artgen: draws the clock's artwork and writes it into the folder given on the
-// command line as bitmap101.bmp ... bitmap107.bmp and icon101.ico.
+// command line as bitmap101.bmp ... bitmap107.bmp and icon101.ico; with --icons, the icon as
+// PNGs for the desktop's icon theme.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,8 +20,17 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The icon for desktop themes, at every size the themes use: tarnwell-SIZE.png.
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        bool ok = true;
+        for (const int size : artgen::kThemeIconSizes)
+            ok = writeFile(std::string(argv[2]) + "/tarnwell-" + std::to_string(size) + ".png",
+                           artgen::pngFile(size, size, artgen::iconRgba(size))) &&
+                 ok;
+        return ok ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tarnwell-artgen FOLDER\n");
+        std::fprintf(stderr, "usage: tarnwell-artgen FOLDER | tarnwell-artgen --icons FOLDER\n");
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";

@@ -136,9 +136,11 @@ public:
     // Fills all eight fields with the local date and time.
     virtual void GetLocalTime(SYSTEMTIME& st) = 0;
     // The key's value read as the Windows profile functions read it; the default when the
-    // file, section or key is absent. ANSI strings.
+    // file, section or key is absent. Section, key and value are ANSI strings; the path is the
+    // core's text (UTF-8), handed to the system so that any folder name works.
     virtual int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) = 0;
     // Sets the key to the text, creating file, section and key as needed; non-zero on success.
+    // The strings as for GetPrivateProfileIntA.
     virtual int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                                const char* path) = 0;
     // The pointer's position in screen pixels; non-zero on success.
@@ -202,6 +204,23 @@ public:
     virtual char PathSeparator() = 0;
     // The text converted to the system's ANSI code page.
     virtual std::string ToAnsi(const std::string& text) = 0;
+
+    // ---- The settings file's place (paths are the core's text, UTF-8) ----
+    // The user's own folder for the program's settings: "tarnwell" in the XDG configuration
+    // folder on Linux, in the roaming application data folder on Windows. "" where the system
+    // names none; the file then stays beside the program.
+    virtual std::string UserSettingsFolder() { return {}; }
+    // True when a file (not a folder) exists at the path; false where unsupported.
+    virtual bool FileExists(const std::string& /*path*/) { return false; }
+    // True when a settings write to the existing file can succeed; false where unsupported.
+    virtual bool FileWritable(const std::string& /*path*/) { return false; }
+    // True when a new file can be made in the existing folder; false where unsupported.
+    virtual bool FolderWritable(const std::string& /*folder*/) { return false; }
+    // Makes the folder and any missing parents; true when it is there afterwards.
+    virtual bool CreateFolders(const std::string& /*folder*/) { return false; }
+    // Copies the file's bytes to `to`, which does not exist yet; false, and no file at `to`,
+    // when that fails.
+    virtual bool CopyNewFile(const std::string& /*from*/, const std::string& /*to*/) { return false; }
     // Handles the events pending for the program, then returns.
     virtual void DoEvents() = 0;
     // Decodes bitmap resource `id` (101..107).

@@ -1,6 +1,6 @@
-// The settings file "tarnwell.ini" beside the program: the table of every setting, and rini
-// and wini, which build the path anew at each call and hand the request to the platform's
-// profile functions. Nothing is cached, validated or reported.
+// The settings file "tarnwell.ini": the table of every setting, and rini and wini, which find
+// the file anew at each call (settings/location.h) and hand the request to the platform's
+// profile functions. Nothing is cached or validated.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "settings/location.h"
 
 namespace tw {
 
@@ -32,6 +33,8 @@ inline constexpr const char* kSettingsFileName = "tarnwell.ini";
 
 // The program's folder, a separator unless the folder already ends with one, the file name.
 std::string settingsPath(Platform& p);
+// The files that a read and a write go to now, by the place rule, asking the platform.
+SettingsPlace settingsPlace(Platform& p);
 
 int32_t rini(Platform& p, const std::string& sSection, const std::string& sKey, int32_t sDefault);
 void wini(Platform& p, const std::string& sSection, const std::string& sKey, const std::string& sSet);

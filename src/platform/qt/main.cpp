@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/clock.h"
+#include "platform/commandline.h"
 #include "platform/qt/platform.h"
 #include "platform/qt/sessionbus.h"
 
@@ -58,6 +59,8 @@ void leaveOutUnusedServices(xcb_connection_t* display, int screen) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tw::CommandLine command = tw::parseCommandLine({argv + 1, argv + argc});
+    if (command.kind != tw::CommandLine::Kind::Run) return tw::carryOutCommandLine(command);
     // The clock is an X11 client, on a Wayland session too (through XWayland), unless the user
     // asked Qt for a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");

@@ -27,6 +27,7 @@
 #include "platform/qt/trayhost.h"
 #include "platform/qt/traymenu.h"
 #include "platform/qt/window.h"
+#include "settings/location.h"
 
 namespace tw::qt {
 
@@ -174,6 +175,11 @@ std::string QtPlatform::AppPath() {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return exe.substr(0, slash);
+}
+
+std::string QtPlatform::UserSettingsFolder() {
+    const std::string base = files::configHome();
+    return base.empty() ? base : joinPath(base, '/', "tarnwell");
 }
 
 void QtPlatform::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/qt/pointer.h"
 #include "platform/qt/timers.h"
@@ -75,6 +76,12 @@ public:
     std::string AppPath() override;
     char PathSeparator() override { return '/'; }
     std::string ToAnsi(const std::string& text) override { return text; }  // UTF-8 is the locale's encoding
+    std::string UserSettingsFolder() override;
+    bool FileExists(const std::string& path) override { return files::fileExists(path); }
+    bool FileWritable(const std::string& path) override { return files::fileReplaceable(path); }
+    bool FolderWritable(const std::string& folder) override { return files::folderWritable(folder); }
+    bool CreateFolders(const std::string& folder) override { return files::createFolders(folder); }
+    bool CopyNewFile(const std::string& from, const std::string& to) override { return files::copyNewFile(from, to); }
     void DoEvents() override;
     Surface LoadResPicture(int id) override;
     void RefreshPicture1(const Surface& image) override;

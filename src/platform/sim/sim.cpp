@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/bmp.h"
 #include "platform/ini.h"
+#include "settings/location.h"
 
 namespace tw::sim {
 
@@ -27,6 +29,8 @@ int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
+
+std::string parentOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -137,7 +141,61 @@ int32_t SimPlatform::GetPrivateProfileIntA(const char* section, const char* key,
 int32_t SimPlatform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                                 const char* path) {
     calls.push_back(fmt("WritePrivateProfileStringA(%s,%s,%s,%s)", section, key, value, path));
+    // What the user may not write is refused, as the system refuses it.
+    const bool allowed = std::filesystem::exists(path) ? !readOnly.contains(path) && mayWriteIn(parentOf(path))
+                                                       : mayWriteIn(parentOf(path));
+    if (!allowed) return 0;
     return ini::writeString(section, key, value, path) ? 1 : 0;
+}
+
+// ---- the settings file's place ----
+
+bool SimPlatform::mayWriteIn(const std::string& folder) const {
+    return std::filesystem::is_directory(folder) && !readOnly.contains(folder);
+}
+
+std::string SimPlatform::UserSettingsFolder() {
+    auto var = [this](const char* name) { return env.contains(name) ? env.at(name).c_str() : nullptr; };
+    // The XDG rule; the tests' folders are the host's, absolute as the host has them.
+    auto absolute = [](const std::string& path) {
+        return std::filesystem::path(path).is_absolute() || posixAbsolute(path);
+    };
+    const std::string base = xdgConfigHome(var("XDG_CONFIG_HOME"), var("HOME"), absolute);
+    return base.empty() ? base : joinPath(base, '/', "tarnwell");
+}
+
+bool SimPlatform::FileExists(const std::string& path) {
+    calls.push_back("FileExists(" + path + ")");
+    return std::filesystem::is_regular_file(path);
+}
+
+bool SimPlatform::FileWritable(const std::string& path) {
+    calls.push_back("FileWritable(" + path + ")");
+    // The INI engine replaces the file with a new one made beside it.
+    return std::filesystem::is_regular_file(path) && !readOnly.contains(path) && mayWriteIn(parentOf(path));
+}
+
+bool SimPlatform::FolderWritable(const std::string& folder) {
+    calls.push_back("FolderWritable(" + folder + ")");
+    return mayWriteIn(folder);
+}
+
+bool SimPlatform::CreateFolders(const std::string& folder) {
+    calls.push_back("CreateFolders(" + folder + ")");
+    std::filesystem::path existing = folder;
+    while (!existing.empty() && !std::filesystem::exists(existing) && existing != existing.parent_path())
+        existing = existing.parent_path();
+    if (existing.string() != folder && !mayWriteIn(existing.string())) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder);
+}
+
+bool SimPlatform::CopyNewFile(const std::string& from, const std::string& to) {
+    calls.push_back("CopyNewFile(" + from + "," + to + ")");
+    if (std::filesystem::exists(to) || !mayWriteIn(parentOf(to))) return false;
+    std::error_code ec;
+    return std::filesystem::copy_file(from, to, ec);
 }
 
 int32_t SimPlatform::GetCursorPos(POINT& pt) {

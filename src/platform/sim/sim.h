@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,14 @@ public:
     bool ctrl = false;    // Ctrl held down
     // Moves the window to screen pixels (x, y), as the user's drag does.
     void moveWindowTo(int32_t x, int32_t y);
+
+    // ---- the file system, as the settings' place rule sees it ----
+    // The environment that names the user's settings folder (XDG_CONFIG_HOME, HOME). Left
+    // empty there is no user folder, and the settings file stays beside the program.
+    std::map<std::string, std::string> env;
+    // Files and folders that the user may not write (the tests may run as root, who may write
+    // anything): writes, copies and new folders there fail as the system refuses them.
+    std::set<std::string> readOnly;
 
     // ---- delivering events ----
     void load();                  // the load event
@@ -132,6 +142,12 @@ public:
     std::string AppPath() override { return folder_; }
     char PathSeparator() override { return '/'; }
     std::string ToAnsi(const std::string& text) override { return text; }
+    std::string UserSettingsFolder() override;
+    bool FileExists(const std::string& path) override;
+    bool FileWritable(const std::string& path) override;
+    bool FolderWritable(const std::string& folder) override;
+    bool CreateFolders(const std::string& folder) override;
+    bool CopyNewFile(const std::string& from, const std::string& to) override;
     void DoEvents() override;
     Surface LoadResPicture(int id) override;
     void RefreshPicture1(const Surface& image) override;
@@ -158,6 +174,7 @@ public:
 private:
     Timer& timer(TimerId id) { return id == TimerId::Timer1 ? timer1 : timer2; }
     FormEvents& events();
+    bool mayWriteIn(const std::string& folder) const;  // a new file can be made there
 
     std::string folder_;
     FormEvents* events_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/bmp.h"
 #include "platform/convert.h"
+#include "platform/win32/files.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/text.h"
 
@@ -238,12 +239,22 @@ void Win32Platform::GetLocalTime(tw::SYSTEMTIME& st) {
 }
 
 int32_t Win32Platform::GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) {
-    return static_cast<int32_t>(::GetPrivateProfileIntA(section, key, def, path));
+    return profileInt(section, key, def, path);
 }
 
 int32_t Win32Platform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                                   const char* path) {
-    return ::WritePrivateProfileStringA(section, key, value, path);
+    if (writeProfileString(section, key, value, path)) return 1;
+    // Said once a run, in a box of its own that neither hides with the clock nor disables it.
+    if (!toldSaveFailed_) {
+        toldSaveFailed_ = true;
+        const std::wstring text = L"tarnwell cannot save its settings to\n" + widen(path) + L"\n" +
+                                  widen(lastErrorText()) +
+                                  L"\n\nThe place of the clock, the second hand and the alarms will not be kept.";
+        ::MessageBoxW(nullptr, text.c_str(), L"tarnwell: settings not saved",
+                      MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+    }
+    return 0;
 }
 
 int32_t Win32Platform::GetCursorPos(tw::POINT& pt) {
@@ -379,18 +390,25 @@ void Win32Platform::UnloadForm() {
 void Win32Platform::End() { ::ExitProcess(0); }
 
 std::string Win32Platform::AppPath() {
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (n < path.size()) {
             path.resize(n);
             break;
         }
         path.resize(path.size() * 2);  // cut short: again with room for a longer path
     }
-    // The core's text is UTF-8; its ToAnsi gives these ANSI bytes back.
-    return ansiToUtf8(folderOf(path));
+    // The core's text is UTF-8, whatever characters the folder's name holds.
+    return folderOf(narrow(path));
 }
+
+std::string Win32Platform::UserSettingsFolder() { return userSettingsFolder(); }
+bool Win32Platform::FileExists(const std::string& path) { return fileExists(path); }
+bool Win32Platform::FileWritable(const std::string& path) { return fileWritable(path); }
+bool Win32Platform::FolderWritable(const std::string& folder) { return folderWritable(folder); }
+bool Win32Platform::CreateFolders(const std::string& folder) { return createFolders(folder); }
+bool Win32Platform::CopyNewFile(const std::string& from, const std::string& to) { return copyNewFile(from, to); }
 
 std::string Win32Platform::ToAnsi(const std::string& text) { return utf8ToAnsi(text); }
 

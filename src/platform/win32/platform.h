@@ -65,6 +65,12 @@ public:
     std::string AppPath() override;
     char PathSeparator() override { return '\\'; }
     std::string ToAnsi(const std::string& text) override;
+    std::string UserSettingsFolder() override;
+    bool FileExists(const std::string& path) override;
+    bool FileWritable(const std::string& path) override;
+    bool FolderWritable(const std::string& folder) override;
+    bool CreateFolders(const std::string& folder) override;
+    bool CopyNewFile(const std::string& from, const std::string& to) override;
     void DoEvents() override;
     tw::Surface LoadResPicture(int id) override;
     void RefreshPicture1(const tw::Surface& image) override;
@@ -120,6 +126,7 @@ private:
     std::optional<NOTIFYICONDATAA> trayIcon_;   // the record last added, while not deleted
     UINT taskbarCreated_ = 0;                   // the message a restarted taskbar broadcasts
     AlarmDialogView dialog_;
+    bool toldSaveFailed_ = false;               // the user was told that a save failed
 };
 
 }  // namespace tw_win32

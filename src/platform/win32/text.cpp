@@ -32,6 +32,7 @@ std::wstring widen(const std::string& utf8) { return toWide(utf8, CP_UTF8); }
 std::string narrow(const std::wstring& wide) { return fromWide(wide, CP_UTF8); }
 std::string utf8ToAnsi(const std::string& utf8) { return fromWide(toWide(utf8, CP_UTF8), CP_ACP); }
 std::string ansiToUtf8(const std::string& ansi) { return fromWide(toWide(ansi, CP_ACP), CP_UTF8); }
+std::wstring ansiToWide(const std::string& ansi) { return toWide(ansi, CP_ACP); }
 
 std::string folderOf(const std::string& path) {
     const size_t cut = path.find_last_of('\\');

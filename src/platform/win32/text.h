@@ -10,8 +10,9 @@ std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& wide);
 // UTF-8 to the ANSI code page; characters it lacks become its default character.
 std::string utf8ToAnsi(const std::string& utf8);
-// ANSI code page text to UTF-8.
+// ANSI code page text to UTF-8, and to UTF-16.
 std::string ansiToUtf8(const std::string& ansi);
+std::wstring ansiToWide(const std::string& ansi);
 
 // The folder of a file's full path, without the backslash before the file name, except for a
 // drive's root, which keeps it: C:\clock\tarnwell.exe gives C:\clock, and C:\tarnwell.exe C:\.
