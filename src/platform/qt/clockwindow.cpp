@@ -63,12 +63,41 @@ QRect ClockWindow::setFace(const Surface& face) {
         const uint32_t* from = face.pixels.data() + static_cast<size_t>(std::min(y, h - 1)) * face.width;
         for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | from[x];
         if (w == kFace) row[kFace] = row[kFace - 1];
+        if (!disc_.empty()) cutRow(row, kFace + 1, y);
         if (std::memcmp(line, row, sizeof row) == 0) continue;
         std::memcpy(line, row, sizeof row);
         top = std::min(top, y);
         bottom = y + 1;
     }
     return top < bottom ? QRect(0, top, kWindow, bottom - top) : QRect();
+}
+
+void ClockWindow::useAlpha() {
+    setAttribute(Qt::WA_TranslucentBackground);
+    image_ = QImage(kWindow, kWindow, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::black);
+}
+
+void ClockWindow::setDisc(const std::vector<QRect>& spans) {
+    if (image_.format() != QImage::Format_ARGB32_Premultiplied) return;
+    disc_.assign(kWindow, QRect());
+    for (const QRect& r : spans)
+        if (r.top() >= 0 && r.top() < kWindow) disc_[static_cast<size_t>(r.top())] = r;
+    for (int y = 0; y < kWindow; ++y) cutRow(reinterpret_cast<QRgb*>(image_.scanLine(y)), kWindow, y);
+    update();
+}
+
+// Clears the pixels of row y outside the disc (transparent black, as premultiplied alpha wants).
+void ClockWindow::cutRow(QRgb* row, int width, int y) const {
+    const QRect& span = disc_[static_cast<size_t>(y)];
+    for (int x = 0; x < width; ++x)
+        if (span.isEmpty() || x < span.left() || x > span.right()) row[x] = 0;
+}
+
+void ClockWindow::setSeeThrough(bool seeThrough) {
+    if (seeThrough_ == seeThrough) return;
+    seeThrough_ = seeThrough;
+    if (isVisible()) repaint();
 }
 
 bool ClockWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* /*result*/) {
@@ -85,6 +114,10 @@ bool ClockWindow::nativeEvent(const QByteArray& eventType, void* message, qintpt
 void ClockWindow::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (seeThrough_) {
+        p.fillRect(e->rect(), Qt::transparent);
+        return;
+    }
     for (const QRect& r : e->region()) p.drawImage(r.topLeft(), image_, r);
 }
 
@@ -92,6 +125,8 @@ void ClockWindow::faceDown(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
     // Presses outside Picture1 land on the form, which has no mouse-down handler.
     if (at.x() < 0 || at.y() < 0 || at.x() >= kFace || at.y() >= kFace) return;
+    // Where the window is cut by its alpha channel, the transparent corners take no presses.
+    if (!disc_.empty() && !disc_[static_cast<size_t>(at.y())].contains(at)) return;
     const int16_t button = buttonNumber(e->button());
     if (button != 0 && onFaceDown)
         onFaceDown(button, shiftNumber(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));

@@ -24,7 +24,9 @@
 #include "platform/bmp.h"
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
+#include "platform/qt/session.h"
 #include "platform/qt/window.h"
+#include "platform/qt/xwayland.h"
 
 namespace tw::qt {
 
@@ -58,12 +60,17 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
           // Counts the quick timer down and may open its box: nothing the clock's tick reads.
           if (events_) events_->Timer2_Timer();
       }) {
+    const SessionChoice session = sessionFromEnvironment();
+    if (!session.warning.empty()) std::fprintf(stderr, "tarnwell: %s\n", session.warning.c_str());
+    const bool xwayland = x11_ && session.session == Session::Wayland;
+    if (xwayland) form_->useAlpha();  // round without the X11 shape (xwayland.h)
     form_->winId();  // the X window exists from here on, unmapped
     if (x11_) pointerQuery_ = std::move(pointerQuery);
     timer1_ = std::make_unique<ClockTicks>(
         [this] {
             if (!events_) return;
             events_->Timer1_Timer();
+            settleSeeThrough();
             if (!startupDone_) {
                 // The first face is up. The pixmap cache holds the copies of the window icon
                 // that went to the X server, and would wake the program half a minute later to
@@ -80,7 +87,10 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
     if (x11_) {
         const auto w = static_cast<xcb_window_t>(form_->winId());
         x11_->dropTakeFocus(w);
-        if (const auto depth = x11_->pixelDepth(w)) facePut_ = FacePut{*depth, x11_->createGc(w)};
+        if (xwayland)
+            xwayland_ = std::make_unique<XwaylandPointer>(w, pointerQuery_ ? pointerQuery_->inputOpcode() : 0);
+        else if (const auto depth = x11_->pixelDepth(w))
+            facePut_ = FacePut{*depth, x11_->createGc(w)};
     }
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
         deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, x, y); });
@@ -109,7 +119,8 @@ void QtPlatform::setSecondsMatter(std::function<bool()> secondsMatter) {
 
 Pointer QtPlatform::pointer(bool sample) {
     if (pointerQuery_)
-        if (const auto p = sample ? pointerQuery_->sample() : pointerQuery_->query()) return *p;
+        if (const auto p = sample ? pointerQuery_->sample() : pointerQuery_->query())
+            return xwayland_ && form_ ? XwaylandPointer::corrected(*p, xwayland_->over(), form_->geometry()) : *p;
     // Not on X11: Qt's own view of the pointer and the keyboard.
     Pointer p;
     const QPoint at = QCursor::pos();

@@ -25,6 +25,7 @@ namespace tw::qt {
 
 class ClockWindow;
 class AlarmDialogView;
+class XwaylandPointer;
 
 class QtPlatform final : public Platform {
 public:
@@ -109,9 +110,14 @@ private:
     }
     // Builds the alarm dialog's widgets on the fields it was loaded with.
     void buildDialog();
+    // Under Xwayland (xwayland.h): hides the window under the pointer by making it see-through,
+    // true when it did; after a tick, a see-through window the pointer has left is unmapped.
+    bool hideSeeThrough();
+    void settleSeeThrough();
 
     std::optional<X11> x11_;
     std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
+    std::unique_ptr<XwaylandPointer> xwayland_;   // on a Wayland session's Xwayland only
     FormEvents* events_ = nullptr;
     std::unique_ptr<ClockWindow> form_;
     // How the face goes to Form1's window without Qt's painting, where its pixels are laid out

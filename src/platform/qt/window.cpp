@@ -9,6 +9,7 @@
 
 #include "platform/qt/window.h"
 #include "platform/qt/platform.h"
+#include "platform/qt/xwayland.h"
 
 namespace tw::qt {
 
@@ -79,6 +80,7 @@ double QtPlatform::FormTop() {
 }
 
 void QtPlatform::showForm() {
+    if (form_) form_->setSeeThrough(false);
     if (!form_ || form_->isVisible()) return;
     // The window manager forgets the states when the window is unmapped: write them before
     // every map (Qt adds its own to what it finds there).
@@ -92,11 +94,11 @@ void QtPlatform::SetFormVisible(bool visible) {
     if (!form_) return;
     if (visible)
         showForm();
-    else
+    else if (!hideSeeThrough())
         form_->hide();
 }
 
-bool QtPlatform::FormVisible() { return form_ && form_->isVisible(); }
+bool QtPlatform::FormVisible() { return form_ && form_->isVisible() && !form_->seeThrough(); }
 
 int32_t QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int32_t /*x*/, int32_t /*y*/, int32_t /*cx*/,
                                  int32_t /*cy*/, uint32_t flags) {
@@ -128,6 +130,12 @@ int32_t QtPlatform::SetWindowRgn(HWND hwnd, HRGN region, int32_t /*redraw*/) {
     const Ellipse e = it->second;
     regions_.erase(it);  // the window owns it from now on
     const std::vector<xcb_rectangle_t> spans = ellipseSpans(e.left, e.top, e.right, e.bottom);
+    if (xwayland_) {  // Xwayland's compositor shows the window unshaped: its alpha channel cuts it
+        std::vector<QRect> rows;
+        for (const xcb_rectangle_t& r : spans) rows.emplace_back(r.x, r.y, r.width, r.height);
+        form_->setDisc(rows);
+        return 1;
+    }
     if (x11_ && x11_->setShape(static_cast<xcb_window_t>(form_->winId()), spans)) {
         x11_->flush();
         return 1;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "platform/surface.h"
 
@@ -31,6 +32,14 @@ public:
     // Button releases and pointer motion, for the drag's loop.
     std::function<void()> onPointerEvent;
 
+    // An alpha channel, for a compositor that shows X11 windows unshaped: before the window is
+    // created. The disc (row spans, window coordinates) then shows, the rest is transparent and
+    // presses there are ignored; see-through, the window shows nothing while it stays mapped.
+    void useAlpha();
+    void setDisc(const std::vector<QRect>& spans);
+    void setSeeThrough(bool seeThrough);
+    bool seeThrough() const { return seeThrough_; }
+
     // The window is being unloaded: closes are the program's own from now on.
     void unloading() { unloading_ = true; }
 
@@ -45,10 +54,13 @@ protected:
 
 private:
     void faceDown(QMouseEvent* e);
+    void cutRow(QRgb* row, int width, int y) const;
 
     QImage image_;  // 88 x 88: the face, its edge pixels repeated into the margin
     bool unloading_ = false;
     bool qtBehind_ = false;  // Qt's copy of the window is older than image_
+    std::vector<QRect> disc_;  // with an alpha channel: the rows of the disc; empty: all shows
+    bool seeThrough_ = false;  // shows nothing
 };
 
 }  // namespace tw::qt
