@@ -45,7 +45,8 @@ class WaylandSession:
     """sway (headless, Xwayland on), foot below, a virtual pointer. Offers what harness.Clock uses."""
 
     def __init__(self, vpointer):
-        require_tools("sway", "swaymsg", "Xwayland", "foot", "grim", "xwininfo", "xdotool", "xhost", "setpriv")
+        require_tools("sway", "swaymsg", "Xwayland", "foot", "grim", "xwininfo", "xdotool", "xhost", "setpriv",
+                      "wtype")
         self.tmp = tempfile.mkdtemp(prefix="tarnwell-wl-")
         os.chmod(self.tmp, 0o755)  # the compositor's user reaches its folders inside
         self.procs = []
@@ -246,3 +247,19 @@ class WaylandSession:
 
     def button(self, down):
         self._send("press" if down else "release")
+
+    # ---- the keyboard ----
+
+    def hold_ctrl(self):
+        """Holds Ctrl down on a virtual keyboard of wtype's until release_ctrl: wtype sets the
+        modifier, then types what comes on its standard input until it ends, then clears it."""
+        proc = subprocess.Popen(["wtype", "-M", "ctrl", "-", "-m", "ctrl"], env=self.env, stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.tmp, "wtype.log"), "a"))
+        self.procs.append(proc)
+        wait_for(lambda: any(i.get("type") == "keyboard" for i in json.loads(self.swaymsg("-t", "get_inputs", "-r"))),
+                 "wtype's keyboard on the seat")
+        return proc
+
+    def release_ctrl(self, proc):
+        proc.stdin.close()
+        check(proc.wait(timeout=DEFAULT_TIMEOUT) == 0, "wtype failed")

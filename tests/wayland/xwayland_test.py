@@ -104,6 +104,23 @@ def hides_and_comes_back(session, binary):
         check(face_shown(session), f"{name}: the clock hid again with the pointer away")
 
 
+def ctrl_keeps_it_shown(session, binary):
+    # sway gives the keyboard to the window under the pointer (focus follows the mouse): over the
+    # clock, Xwayland has the keys and reports Ctrl in its pointer events and queries.
+    start_clock(session, binary)
+    wait_for(lambda: face_shown(session), "the face on the screen")
+    session.place_pointer(300, CENTRE[1])
+    ctrl = session.hold_ctrl()
+    try:
+        for point in [(LEFT + 10, CENTRE[1]), CENTRE, (LEFT + 60, TOP + 30)]:
+            session.glide(*point)
+            check(face_shown(session), f"the clock hid at {point} with Ctrl held")
+    finally:
+        session.release_ctrl(ctrl)
+    session.glide(LEFT + 61, TOP + 31)  # the next tick comes with the pointer's motion
+    wait_for(lambda: face_hidden(session), "the clock to hide once Ctrl is up", timeout=2)
+
+
 def override_keeps_the_x11_window(session, binary):
     # TARNWELL_SESSION=x11: the window of an X11 desktop, shaped, without an alpha channel. (Its
     # hide zone is kept off the middle of the screen, where Xwayland puts the pointer it has not
@@ -117,6 +134,7 @@ def override_keeps_the_x11_window(session, binary):
 CASES = [
     ("starts_round_above_foot", starts_round_above_foot),
     ("hides_and_comes_back", hides_and_comes_back),
+    ("ctrl_keeps_it_shown", ctrl_keeps_it_shown),
     ("override_keeps_the_x11_window", override_keeps_the_x11_window),
 ]
 
