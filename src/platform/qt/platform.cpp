@@ -120,7 +120,7 @@ void QtPlatform::setSecondsMatter(std::function<bool()> secondsMatter) {
 Pointer QtPlatform::pointer(bool sample) {
     if (pointerQuery_)
         if (const auto p = sample ? pointerQuery_->sample() : pointerQuery_->query())
-            return xwayland_ && form_ ? XwaylandPointer::corrected(*p, xwayland_->over(), form_->geometry()) : *p;
+            return xwayland_ && form_ ? XwaylandPointer::corrected(*p, xwayland_->over(), xwaylandFormRect()) : *p;
     // Not on X11: Qt's own view of the pointer and the keyboard.
     Pointer p;
     const QPoint at = QCursor::pos();

@@ -114,6 +114,8 @@ private:
     // true when it did; after a tick, a see-through window the pointer has left is unmapped.
     bool hideSeeThrough();
     void settleSeeThrough();
+    // Where the X server has the window (the compositor places it), in root coordinates.
+    QRect xwaylandFormRect() const;
 
     std::optional<X11> x11_;
     std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only

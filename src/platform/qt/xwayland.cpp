@@ -66,6 +66,15 @@ bool QtPlatform::hideSeeThrough() {
     return true;
 }
 
+QRect QtPlatform::xwaylandFormRect() const {
+    QRect r = form_->geometry();
+    // Asked only while the pointer is away from the window, when ticks are few.
+    if (!xwayland_->over())
+        if (const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId())))
+            r.moveTo(at->first, at->second);
+    return r;
+}
+
 void QtPlatform::settleSeeThrough() {
     // Hidden by the hide toggle rather than by the pointer: once the pointer is gone, nothing
     // needs the window's crossings until it is shown again.
