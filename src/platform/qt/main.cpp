@@ -126,11 +126,6 @@ int main(int argc, char** argv) {
     // The clock is an X11 client, on a Wayland session too (through XWayland), unless the user
     // asked Qt for a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qgetenv("QT_QPA_PLATFORM").startsWith("wayland"))
-        std::fprintf(stderr,
-                     "tarnwell: on Qt's Wayland platform the clock is an ordinary window that the compositor "
-                     "places and that is neither round nor kept above other windows; without QT_QPA_PLATFORM "
-                     "it runs through Xwayland\n");
     int screen = 0;
     xcb_connection_t* display = nullptr;
     if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
