@@ -28,7 +28,9 @@ const Case kCases[] = {
     {"the override asks for wayland on X11", "wayland", "x11", nullptr, Session::Wayland, false},
     {"the override in capitals", "WAYLAND", nullptr, nullptr, Session::Wayland, false},
     {"an empty override is unset", "", "wayland", nullptr, Session::Wayland, false},
-    {"an override not understood: warned, the session decides", "xwayland", "wayland", nullptr, Session::Wayland,
+    {"the override asks for Xwayland", "xwayland", "wayland", "wayland-0", Session::Xwayland, false},
+    {"Xwayland asked for on X11", "XWayland", "x11", nullptr, Session::Xwayland, false},
+    {"an override not understood: warned, the session decides", "native", "wayland", nullptr, Session::Wayland,
      true},
     {"an override not understood on X11", "auto", nullptr, nullptr, Session::X11, true},
 };

@@ -24,6 +24,7 @@
 #include "platform/bmp.h"
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
+#include "platform/qt/layershell.h"
 #include "platform/qt/session.h"
 #include "platform/qt/window.h"
 #include "platform/qt/xwayland.h"
@@ -62,8 +63,9 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
       }) {
     const SessionChoice session = sessionFromEnvironment();
     if (!session.warning.empty()) std::fprintf(stderr, "tarnwell: %s\n", session.warning.c_str());
-    const bool xwayland = x11_ && session.session == Session::Wayland;
-    if (xwayland) form_->useAlpha();  // round without the X11 shape (xwayland.h)
+    if (session.session == Session::Wayland) openLayer();
+    const bool xwayland = x11_ && !layer_ && session.session != Session::X11;
+    if (xwayland || layer_) form_->useAlpha();  // round without the X11 shape (xwayland.h)
     form_->winId();  // the X window exists from here on, unmapped
     if (x11_) pointerQuery_ = std::move(pointerQuery);
     timer1_ = std::make_unique<ClockTicks>(
@@ -118,6 +120,7 @@ void QtPlatform::setSecondsMatter(std::function<bool()> secondsMatter) {
 }
 
 Pointer QtPlatform::pointer(bool sample) {
+    if (layer_) return layerPointer();
     if (pointerQuery_)
         if (const auto p = sample ? pointerQuery_->sample() : pointerQuery_->query())
             return xwayland_ && form_ ? XwaylandPointer::corrected(*p, xwayland_->over(), xwaylandFormRect()) : *p;

@@ -26,6 +26,7 @@ namespace tw::qt {
 class ClockWindow;
 class AlarmDialogView;
 class XwaylandPointer;
+class LayerClock;
 
 class QtPlatform final : public Platform {
 public:
@@ -116,10 +117,14 @@ private:
     void settleSeeThrough();
     // Where the X server has the window (the compositor places it), in root coordinates.
     QRect xwaylandFormRect() const;
+    // Form1 as a layer surface (layershell.h): its pointer, and its press on the face.
+    Pointer layerPointer() const;
+    void openLayer();
 
     std::optional<X11> x11_;
     std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
     std::unique_ptr<XwaylandPointer> xwayland_;   // on a Wayland session's Xwayland only
+    std::unique_ptr<LayerClock> layer_;           // Form1 as a layer surface, where offered
     FormEvents* events_ = nullptr;
     std::unique_ptr<ClockWindow> form_;
     // How the face goes to Form1's window without Qt's painting, where its pixels are laid out

@@ -25,8 +25,9 @@ SessionChoice chooseSession(const char* tarnwellSession, const char* xdgSessionT
         const std::string asked = lower(tarnwellSession);
         if (asked == "x11") return {Session::X11, {}};
         if (asked == "wayland") return {Session::Wayland, {}};
+        if (asked == "xwayland") return {Session::Xwayland, {}};
         choice.warning = "TARNWELL_SESSION is \"" + std::string(tarnwellSession) +
-                         "\", neither \"x11\" nor \"wayland\": the session decides";
+                         "\", not \"x11\", \"wayland\" or \"xwayland\": the session decides";
     }
     const std::string type = lower(xdgSessionType);
     if (type == "x11") choice.session = Session::X11;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/qt/window.h"
+#include "platform/qt/layershell.h"
 #include "platform/qt/platform.h"
 #include "platform/qt/xwayland.h"
 
@@ -47,10 +48,12 @@ std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t rig
 HWND QtPlatform::FormHwnd() { return form_ ? static_cast<HWND>(form_->winId()) : 0; }
 
 void QtPlatform::SetFormLeft(double twips) {
+    if (layer_) return layer_->setPlace(pixels(twips), layer_->y());
     if (form_) form_->move(pixels(twips), form_->y());
 }
 
 void QtPlatform::SetFormTop(double twips) {
+    if (layer_) return layer_->setPlace(layer_->x(), pixels(twips));
     if (form_) form_->move(form_->x(), pixels(twips));
 }
 
@@ -64,6 +67,7 @@ void QtPlatform::SetFormHeight(double twips) {
 
 // Where the X server has the window now (the window manager may have had the last word).
 double QtPlatform::FormLeft() {
+    if (layer_) return layer_->x() * kTwipsPerPixel;
     if (!form_) return 0;
     if (x11_)
         if (const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId())))
@@ -72,6 +76,7 @@ double QtPlatform::FormLeft() {
 }
 
 double QtPlatform::FormTop() {
+    if (layer_) return layer_->y() * kTwipsPerPixel;
     if (!form_) return 0;
     if (x11_)
         if (const auto at = x11_->rootPosition(static_cast<xcb_window_t>(form_->winId())))
@@ -80,6 +85,7 @@ double QtPlatform::FormTop() {
 }
 
 void QtPlatform::showForm() {
+    if (layer_) return layer_->setHidden(false, false);
     if (form_) form_->setSeeThrough(false);
     if (!form_ || form_->isVisible()) return;
     // The window manager forgets the states when the window is unmapped: write them before
@@ -92,17 +98,24 @@ void QtPlatform::showForm() {
 
 void QtPlatform::SetFormVisible(bool visible) {
     if (!form_) return;
+    if (layer_ && !visible) return layer_->setHidden(true, layer_->over());  // under the pointer: see its leaving
     if (visible)
         showForm();
     else if (!hideSeeThrough())
         form_->hide();
 }
 
-bool QtPlatform::FormVisible() { return form_ && form_->isVisible() && !form_->seeThrough(); }
+bool QtPlatform::FormVisible() {
+    if (layer_) return !layer_->hidden();
+    return form_ && form_->isVisible() && !form_->seeThrough(); }
 
 int32_t QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int32_t /*x*/, int32_t /*y*/, int32_t /*cx*/,
                                  int32_t /*cy*/, uint32_t flags) {
     if (!form_ || hwnd != FormHwnd()) return 0;
+    if (layer_) {  // the overlay layer is above every window
+        if ((flags & kSWP_SHOWWINDOW) != 0) showForm();
+        return 1;
+    }
     const bool wasVisible = form_->isVisible();
     if ((flags & kSWP_SHOWWINDOW) != 0) showForm();
     if (insertAfter == kHWND_TOPMOST) {
@@ -130,10 +143,11 @@ int32_t QtPlatform::SetWindowRgn(HWND hwnd, HRGN region, int32_t /*redraw*/) {
     const Ellipse e = it->second;
     regions_.erase(it);  // the window owns it from now on
     const std::vector<xcb_rectangle_t> spans = ellipseSpans(e.left, e.top, e.right, e.bottom);
-    if (xwayland_) {  // Xwayland's compositor shows the window unshaped: its alpha channel cuts it
+    if (xwayland_ || layer_) {  // the compositor shows the window unshaped: its alpha channel cuts it
         std::vector<QRect> rows;
         for (const xcb_rectangle_t& r : spans) rows.emplace_back(r.x, r.y, r.width, r.height);
         form_->setDisc(rows);
+        if (layer_) layer_->setDisc(rows);
         return 1;
     }
     if (x11_ && x11_->setShape(static_cast<xcb_window_t>(form_->winId()), spans)) {
@@ -165,7 +179,7 @@ int32_t QtPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const 
 void QtPlatform::moveWithPointer() {
     const Pointer start = pointer();
     if ((start.mask & XCB_BUTTON_MASK_1) == 0) return;  // released already: nothing to follow
-    const QPoint origin = form_->pos();
+    const QPoint origin = layer_ ? QPoint(layer_->x(), layer_->y()) : form_->pos();
     QPoint target = origin;
 
     // The window follows the pointer on every motion event the window still gets, and on a
@@ -181,7 +195,10 @@ void QtPlatform::moveWithPointer() {
         const QPoint next = origin + QPoint(p.x - start.x, p.y - start.y);
         if (next != target) {
             target = next;
-            form_->move(target);
+            if (layer_)
+                layer_->setPlace(target.x(), target.y());
+            else
+                form_->move(target);
             if (x11_) x11_->flush();
         }
         if ((p.mask & XCB_BUTTON_MASK_1) == 0) loop.quit();
@@ -210,6 +227,10 @@ void QtPlatform::moveWithPointer() {
 void QtPlatform::RefreshPicture1(const Surface& image) {
     if (!form_ || image.width <= 0 || image.height <= 0) return;
     const QRect band = form_->setFace(image);
+    if (layer_) {
+        if (!band.isEmpty()) layer_->setImage(form_->image());
+        return;
+    }
     if (band.isEmpty() || !form_->isVisible()) return;
     if (facePut_) {
         // The rows that changed go to the window as they lie in memory, in one request on Qt's
@@ -229,6 +250,7 @@ void QtPlatform::UnloadForm() {
     if (!form_) return;
     form_->unloading();
     form_->hide();
+    if (layer_) layer_->setHidden(true, false);  // the surface goes with the program
     // The window may be inside one of its own handlers now: it goes when they are done.
     form_.release()->deleteLater();
 }
