@@ -36,9 +36,11 @@ if(_missing)
   # The test is still there, and fails saying what to install (WILL_FAIL turns the echo into a
   # failure).
   list(JOIN _missing ", " _missing)
-  add_test(NAME wayland_xwayland
-           COMMAND ${CMAKE_COMMAND} -E echo "missing for the Wayland tests: ${_missing} (scripts/deps test installs them)")
-  set_tests_properties(wayland_xwayland PROPERTIES WILL_FAIL TRUE LABELS e2e)
+  foreach(name IN ITEMS xwayland layershell)
+    add_test(NAME wayland_${name}
+             COMMAND ${CMAKE_COMMAND} -E echo "missing for the Wayland tests: ${_missing} (scripts/deps test installs them)")
+    set_tests_properties(wayland_${name} PROPERTIES WILL_FAIL TRUE LABELS e2e)
+  endforeach()
   return()
 endif()
 
@@ -59,7 +61,10 @@ target_include_directories(tarnwell_vpointer PRIVATE ${_gen})
 target_compile_options(tarnwell_vpointer PRIVATE -Wall -Wextra $<$<BOOL:${TARNWELL_WERROR}>:-Werror>)
 target_link_libraries(tarnwell_vpointer PRIVATE PkgConfig::TARNWELL_WAYLAND_CLIENT)
 
-add_test(NAME wayland_xwayland
-         COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/wayland/xwayland_test.py $<TARGET_FILE:tarnwell>)
-set_tests_properties(wayland_xwayland PROPERTIES TIMEOUT 300 LABELS e2e
-                     ENVIRONMENT TARNWELL_VPOINTER=$<TARGET_FILE:tarnwell_vpointer>)
+# xwayland: the clock through Xwayland (asked for); layershell: as sway gets it by default.
+foreach(name IN ITEMS xwayland layershell)
+  add_test(NAME wayland_${name}
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/wayland/${name}_test.py $<TARGET_FILE:tarnwell>)
+  set_tests_properties(wayland_${name} PROPERTIES TIMEOUT 300 LABELS e2e
+                       ENVIRONMENT TARNWELL_VPOINTER=$<TARGET_FILE:tarnwell_vpointer>)
+endforeach()

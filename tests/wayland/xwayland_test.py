@@ -8,7 +8,8 @@ below. sway places X11 windows itself (a floating window goes to the middle of t
 the settings put the clock where sway puts it: the hide zone is where the window is.
 
 Usage: xwayland_test.py TARNWELL_BINARY [case ...]; the virtual pointer client's path in
-TARNWELL_VPOINTER.
+TARNWELL_VPOINTER. sway offers the layer shell, so these clocks are asked for Xwayland
+(TARNWELL_SESSION=xwayland); layershell_test.py tests the clock that sway gets by default.
 """
 
 import os
@@ -32,29 +33,37 @@ DISC = [(43, 43), (43, 3), (3, 43), (83, 43), (43, 83), (25, 25), (62, 62), (62,
 CORNERS = [(0, 0), (2, 2), (87, 0), (85, 2), (0, 87), (2, 85), (87, 87), (85, 85)]
 
 
-def colours(image, points):
-    return [image.at(LEFT + x, TOP + y) for x, y in points]
+def colours(image, points, at=(LEFT, TOP)):
+    return [image.at(at[0] + x, at[1] + y) for x, y in points]
 
 
-def clear_of_cursor(session, points):
+def clear_of_cursor(session, points, at=(LEFT, TOP)):
     """The points that the cursor does not cover: the compositor draws it into the screenshot,
     down and right of the pointer."""
     px, py = session.at
-    return [(x, y) for x, y in points if not (px - 2 <= LEFT + x <= px + 32 and py - 2 <= TOP + y <= py + 32)]
+    return [(x, y) for x, y in points
+            if not (px - 2 <= at[0] + x <= px + 32 and py - 2 <= at[1] + y <= py + 32)]
 
 
-def face_shown(session):
+def face_shown(session, at=(LEFT, TOP)):
     """True when every point of the disc shows the face rather than the window below."""
-    return all(c != BELOW for c in colours(session.screenshot(), clear_of_cursor(session, DISC)))
+    return all(c != BELOW for c in colours(session.screenshot(), clear_of_cursor(session, DISC, at), at))
 
 
-def face_hidden(session):
+def face_hidden(session, at=(LEFT, TOP)):
     """True when every point of the disc shows the window below."""
-    return all(c == BELOW for c in colours(session.screenshot(), clear_of_cursor(session, DISC)))
+    return all(c == BELOW for c in colours(session.screenshot(), clear_of_cursor(session, DISC, at), at))
+
+
+def corners_show_below(session, at=(LEFT, TOP)):
+    corners = colours(session.screenshot(), clear_of_cursor(session, CORNERS, at), at)
+    check(len(corners) == len(CORNERS) and all(c == BELOW for c in corners),
+          f"the corners do not show the window below: {corners}")
 
 
 def start_clock(session, binary, env=None, ini=INI):
-    clock = Clock(session, binary, ini=ini, env=env)
+    # sway offers the layer shell: through Xwayland only when asked.
+    clock = Clock(session, binary, ini=ini, env=dict({"TARNWELL_SESSION": "xwayland"}, **(env or {})))
     info = session.info(clock.window)
     check((info["x"], info["y"], info["w"], info["h"]) == (LEFT, TOP, SIZE, SIZE),
           f"the clock is not where sway puts a floating window: {info}")
@@ -65,43 +74,46 @@ def starts_round_above_foot(session, binary):
     clock = start_clock(session, binary)
     check(session.info(clock.window)["depth"] == 32, "the clock's window has no alpha channel")
     wait_for(lambda: face_shown(session), "the face on the screen")
-    image = session.screenshot()
-    corners = colours(image, clear_of_cursor(session, CORNERS))
-    check(len(corners) == len(CORNERS) and all(c == BELOW for c in corners),
-          f"the corners do not show the window below: {corners}")
+    corners_show_below(session)
     check(session.focused_app() == "foot", f"the clock took the focus from foot: {session.focused_app()}")
 
 
-# The passes of the pointer over the clock: where it comes from (on foot), the points it moves
-# through (inside the window), and where it leaves to: the first point outside the window, where
-# the second's wait begins, and on from there.
-PASSES = [
-    ("left to right", (300, CENTRE[1]), [CENTRE], (LEFT + SIZE + 8, CENTRE[1]), (700, CENTRE[1])),
-    ("top to bottom", (CENTRE[0], 150), [CENTRE], (CENTRE[0], TOP + SIZE + 8), (CENTRE[0], 650)),
-    ("back the way it came", (300, CENTRE[1]), [CENTRE], (LEFT - 8, CENTRE[1]), (300, CENTRE[1])),
-    ("wandering inside, out at the top", (CENTRE[0], 650), [CENTRE, (LEFT + 20, TOP + 60), (LEFT + 70, TOP + 30)],
-     (LEFT + 70, TOP - 8), (LEFT + 70, 150)),
-    ("out through a corner of the window", (300, 200), [CENTRE, (LEFT + 10, TOP + 10)], (LEFT - 6, TOP - 6),
-     (380, 280)),
-    ("just inside the edge and back", (CENTRE[0], 300), [(CENTRE[0], TOP + 4)], (CENTRE[0], TOP - 8),
-     (CENTRE[0], 300)),
-]
+def passes(left, top):
+    """The passes of the pointer over a clock at (left, top): where it comes from (on foot), the
+    points it moves through (inside the window), and where it leaves to: the first point outside
+    the window, where the wait for the clock begins, and on from there."""
+    cx, cy = left + SIZE // 2, top + SIZE // 2
+    return [
+        ("left to right", (cx - 212, cy), [(cx, cy)], (left + SIZE + 8, cy), (cx + 188, cy)),
+        ("top to bottom", (cx, cy - 150), [(cx, cy)], (cx, top + SIZE + 8), (cx, cy + 150)),
+        ("back the way it came", (cx - 212, cy), [(cx, cy)], (left - 8, cy), (cx - 212, cy)),
+        ("wandering inside, out at the top", (cx, cy + 150), [(cx, cy), (left + 20, top + 60), (left + 70, top + 30)],
+         (left + 70, top - 8), (left + 70, top - 150)),
+        ("out through a corner of the window", (left - 150, top - 120), [(cx, cy), (left + 20, top + 20)],
+         (left - 6, top - 6), (left - 80, top - 60)),
+        ("just inside the edge and back", (cx, top - 40), [(cx, top + 4)], (cx, top - 8), (cx, top - 40)),
+    ]
+
+
+def pass_over(session, at):
+    """Every pass: the clock hides under the pointer and is back within a second of its leaving."""
+    for name, start, inside, edge, away in passes(*at):
+        session.place_pointer(*start)
+        for point in inside:
+            session.glide(*point)
+        wait_for(lambda: face_hidden(session, at), f"{name}: the clock to hide under the pointer", timeout=2)
+        session.glide(*edge)
+        left = time.monotonic()
+        wait_for(lambda: face_shown(session, at), f"{name}: the clock back after the pointer left", timeout=1)
+        check(time.monotonic() - left < 1, f"{name}: the clock came back only after a second")
+        session.glide(*away)
+        check(face_shown(session, at), f"{name}: the clock hid again with the pointer away")
 
 
 def hides_and_comes_back(session, binary):
     start_clock(session, binary)
     wait_for(lambda: face_shown(session), "the face on the screen")
-    for name, start, inside, edge, away in PASSES:
-        session.place_pointer(*start)
-        for point in inside:
-            session.glide(*point)
-        wait_for(lambda: face_hidden(session), f"{name}: the clock to hide under the pointer", timeout=2)
-        session.glide(*edge)
-        left = time.monotonic()
-        wait_for(lambda: face_shown(session), f"{name}: the clock back after the pointer left", timeout=1)
-        check(time.monotonic() - left < 1, f"{name}: the clock came back only after a second")
-        session.glide(*away)
-        check(face_shown(session), f"{name}: the clock hid again with the pointer away")
+    pass_over(session, (LEFT, TOP))
 
 
 def ctrl_keeps_it_shown(session, binary):
@@ -139,15 +151,16 @@ CASES = [
 ]
 
 
-def main():
-    check(len(sys.argv) >= 2, "usage: xwayland_test.py TARNWELL_BINARY [case ...]")
+def main(cases=None):
+    cases = cases or CASES
+    check(len(sys.argv) >= 2, "usage: SCRIPT TARNWELL_BINARY [case ...]")
     vpointer = os.environ.get("TARNWELL_VPOINTER")
     check(vpointer and os.access(vpointer, os.X_OK), "TARNWELL_VPOINTER names no virtual pointer client")
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     binary = os.path.abspath(sys.argv[1])
-    wanted = sys.argv[2:] or [name for name, _ in CASES]
+    wanted = sys.argv[2:] or [name for name, _ in cases]
     passed = failed = 0
-    for name, case in CASES:
+    for name, case in cases:
         if name not in wanted:
             continue
         begun = time.monotonic()
