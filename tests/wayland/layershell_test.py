@@ -60,6 +60,8 @@ def hides_and_comes_back(session, binary):
 
 
 def ctrl_drag_moves_and_saves(session, binary):
+    # As a user does it: Ctrl held, the face dragged. The layer surface never has the keyboard, so
+    # the clock hides as the pointer comes; the press reaches the hidden face all the same.
     clock = start_clock(session, binary)
     wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
     grab = (PLACE[0] + 30, PLACE[1] + 40)  # on the face
