@@ -23,10 +23,13 @@
 #include "platform/bmp.h"
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
+#include "platform/qt/layershell.h"
+#include "platform/qt/session.h"
 #include "platform/qt/text.h"
 #include "platform/qt/trayhost.h"
 #include "platform/qt/traymenu.h"
 #include "platform/qt/window.h"
+#include "platform/qt/xwayland.h"
 #include "settings/location.h"
 
 namespace tw::qt {
@@ -63,12 +66,18 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
       }) {
     // Why the settings file was not read or a value not saved: said on stderr, once each.
     ini::setReporter([](const std::string& why) { std::fprintf(stderr, "tarnwell: %s\n", why.c_str()); });
+    const SessionChoice session = sessionFromEnvironment();
+    if (!session.warning.empty()) std::fprintf(stderr, "tarnwell: %s\n", session.warning.c_str());
+    if (session.session == Session::Wayland) openLayer();
+    const bool xwayland = x11_ && !layer_ && session.session != Session::X11;
+    if (xwayland || layer_) form_->useAlpha();  // round without the X11 shape (xwayland.h)
     form_->winId();  // the X window exists from here on, unmapped
     if (x11_) pointerQuery_ = std::move(pointerQuery);
     timer1_ = std::make_unique<ClockTicks>(
         [this] {
             if (!events_) return;
             events_->Timer1_Timer();
+            settleSeeThrough();
             if (!startupDone_) {
                 // The first face is up. The pixmap cache holds the copies of the window icon
                 // that went to the X server, and would wake the program half a minute later to
@@ -82,7 +91,13 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
             }
         },
         pointerQuery_.get(), x11_ ? x11_->connection() : nullptr);
-    if (x11_) form_->useX11(*x11_);
+    if (x11_) {
+        // Under Xwayland the window has an alpha channel: Qt paints it, the rows do not go directly.
+        form_->useX11(*x11_, !xwayland);
+        if (xwayland)
+            xwayland_ = std::make_unique<XwaylandPointer>(static_cast<xcb_window_t>(form_->winId()),
+                                                          pointerQuery_ ? pointerQuery_->inputOpcode() : 0);
+    }
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
         deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, x, y); });
     };
@@ -108,8 +123,10 @@ int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* 
 void QtPlatform::SetSecondsShown(bool shown) { timer1_->setSecondsShown(shown); }
 
 Pointer QtPlatform::pointer(bool sample) {
+    if (layer_) return layerPointer();
     if (pointerQuery_)
-        if (const auto p = sample ? pointerQuery_->sample() : pointerQuery_->query()) return *p;
+        if (const auto p = sample ? pointerQuery_->sample() : pointerQuery_->query())
+            return xwayland_ && form_ ? XwaylandPointer::corrected(*p, xwayland_->over(), xwaylandFormRect()) : *p;
     // Not on X11: Qt's own view of the pointer and the keyboard.
     Pointer p;
     const QPoint at = QCursor::pos();

@@ -29,6 +29,8 @@ class ClockWindow;
 class AlarmDialogView;
 class TrayMenu;
 class TrayHostWatch;
+class XwaylandPointer;
+class LayerClock;
 
 class QtPlatform final : public Platform {
 public:
@@ -123,9 +125,20 @@ private:
     void addPendingTray();
     // Builds the alarm dialog's widgets on the fields it was loaded with.
     void buildDialog();
+    // Under Xwayland (xwayland.h): hides the window under the pointer by making it see-through,
+    // true when it did; after a tick, a see-through window the pointer has left is unmapped.
+    bool hideSeeThrough();
+    void settleSeeThrough();
+    // Where the X server has the window (the compositor places it), in root coordinates.
+    QRect xwaylandFormRect() const;
+    // Form1 as a layer surface (layershell.h): its pointer, and its press on the face.
+    Pointer layerPointer() const;
+    void openLayer();
 
     std::optional<X11> x11_;
     std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
+    std::unique_ptr<XwaylandPointer> xwayland_;   // on a Wayland session's Xwayland only
+    std::unique_ptr<LayerClock> layer_;           // Form1 as a layer surface, where offered
     FormEvents* events_ = nullptr;
     std::unique_ptr<ClockWindow> form_;
     std::unique_ptr<ClockTicks> timer1_;

@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/qt/layershell.h"
 #include "platform/qt/platform.h"
+#include "platform/qt/xwayland.h"
 
 namespace tw::qt {
 
@@ -73,6 +75,7 @@ QRect ClockWindow::setFace(const Surface& face) {
         const uint32_t* from = face.pixels.data() + static_cast<size_t>(std::min(y, h - 1)) * face.width;
         for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | from[x];
         if (w == kFace) row[kFace] = row[kFace - 1];
+        if (!disc_.empty()) cutRow(row, kFace + 1, y);
         if (std::memcmp(line, row, sizeof row) == 0) continue;
         std::memcpy(line, row, sizeof row);
         top = std::min(top, y);
@@ -81,9 +84,37 @@ QRect ClockWindow::setFace(const Surface& face) {
     return top < bottom ? QRect(0, top, kWindow, bottom - top) : QRect();
 }
 
-void ClockWindow::useX11(const X11& x11) {
+void ClockWindow::useX11(const X11& x11, bool directFace) {
     x11.dropTakeFocus(*this);
-    rowPut_ = x11.rowPut(*this);
+    if (directFace) rowPut_ = x11.rowPut(*this);
+}
+
+void ClockWindow::useAlpha() {
+    setAttribute(Qt::WA_TranslucentBackground);
+    image_ = QImage(kWindow, kWindow, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::black);
+}
+
+void ClockWindow::setDisc(const std::vector<QRect>& spans) {
+    if (image_.format() != QImage::Format_ARGB32_Premultiplied) return;
+    disc_.assign(kWindow, QRect());
+    for (const QRect& r : spans)
+        if (r.top() >= 0 && r.top() < kWindow) disc_[static_cast<size_t>(r.top())] = r;
+    for (int y = 0; y < kWindow; ++y) cutRow(reinterpret_cast<QRgb*>(image_.scanLine(y)), kWindow, y);
+    update();
+}
+
+// Clears the pixels of row y outside the disc (transparent black, as premultiplied alpha wants).
+void ClockWindow::cutRow(QRgb* row, int width, int y) const {
+    const QRect& span = disc_[static_cast<size_t>(y)];
+    for (int x = 0; x < width; ++x)
+        if (span.isEmpty() || x < span.left() || x > span.right()) row[x] = 0;
+}
+
+void ClockWindow::setSeeThrough(bool seeThrough) {
+    if (seeThrough_ == seeThrough) return;
+    seeThrough_ = seeThrough;
+    if (isVisible()) repaint();
 }
 
 void ClockWindow::showFace(const Surface& face) {
@@ -115,6 +146,10 @@ bool ClockWindow::nativeEvent(const QByteArray& eventType, void* message, qintpt
 void ClockWindow::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (seeThrough_) {
+        p.fillRect(e->rect(), Qt::transparent);
+        return;
+    }
     for (const QRect& r : e->region()) p.drawImage(r.topLeft(), image_, r);
 }
 
@@ -122,6 +157,8 @@ void ClockWindow::faceDown(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
     // Presses outside Picture1 land on the form, which has no mouse-down handler.
     if (at.x() < 0 || at.y() < 0 || at.x() >= kFace || at.y() >= kFace) return;
+    // Where the window is cut by its alpha channel, the transparent corners take no presses.
+    if (!disc_.empty() && !disc_[static_cast<size_t>(at.y())].contains(at)) return;
     const int16_t button = buttonNumber(e->button());
     if (button != 0 && onFaceDown)
         onFaceDown(button, shiftNumber(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));
@@ -182,10 +219,12 @@ int pixels(double twips) { return static_cast<int>(std::lround(twips / QtPlatfor
 HWND QtPlatform::FormHwnd() { return form_ ? static_cast<HWND>(form_->winId()) : 0; }
 
 void QtPlatform::SetFormLeft(double twips) {
+    if (layer_) return layer_->setPlace(pixels(twips), layer_->y());
     if (form_) form_->move(pixels(twips), form_->y());
 }
 
 void QtPlatform::SetFormTop(double twips) {
+    if (layer_) return layer_->setPlace(layer_->x(), pixels(twips));
     if (form_) form_->move(form_->x(), pixels(twips));
 }
 
@@ -199,6 +238,7 @@ void QtPlatform::SetFormHeight(double twips) {
 
 // Where the X server has the window now (the window manager may have had the last word).
 double QtPlatform::FormLeft() {
+    if (layer_) return layer_->x() * kTwipsPerPixel;
     if (!form_) return 0;
     if (x11_)
         if (const auto at = x11_->rootPosition(*form_)) return at->x() * kTwipsPerPixel;
@@ -206,6 +246,7 @@ double QtPlatform::FormLeft() {
 }
 
 double QtPlatform::FormTop() {
+    if (layer_) return layer_->y() * kTwipsPerPixel;
     if (!form_) return 0;
     if (x11_)
         if (const auto at = x11_->rootPosition(*form_)) return at->y() * kTwipsPerPixel;
@@ -213,6 +254,8 @@ double QtPlatform::FormTop() {
 }
 
 void QtPlatform::showForm() {
+    if (layer_) return layer_->setHidden(false, false);
+    if (form_) form_->setSeeThrough(false);
     if (!form_ || form_->isVisible()) return;
     // The window manager forgets the states when the window is unmapped: write them before
     // every map (Qt adds its own to what it finds there).
@@ -222,17 +265,24 @@ void QtPlatform::showForm() {
 
 void QtPlatform::SetFormVisible(bool visible) {
     if (!form_) return;
+    if (layer_ && !visible) return layer_->setHidden(true, layer_->over());  // under the pointer: see its leaving
     if (visible)
         showForm();
-    else
+    else if (!hideSeeThrough())
         form_->hide();
 }
 
-bool QtPlatform::FormVisible() { return form_ && form_->isVisible(); }
+bool QtPlatform::FormVisible() {
+    if (layer_) return !layer_->hidden();
+    return form_ && form_->isVisible() && !form_->seeThrough(); }
 
 int32_t QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int32_t /*x*/, int32_t /*y*/, int32_t /*cx*/,
                                  int32_t /*cy*/, uint32_t flags) {
     if (!form_ || hwnd != FormHwnd()) return 0;
+    if (layer_) {  // the overlay layer is above every window
+        if ((flags & kSWP_SHOWWINDOW) != 0) showForm();
+        return 1;
+    }
     const bool wasVisible = form_->isVisible();
     if ((flags & kSWP_SHOWWINDOW) != 0) showForm();
     if (insertAfter == kHWND_TOPMOST) {
@@ -256,6 +306,13 @@ int32_t QtPlatform::SetWindowRgn(HWND hwnd, HRGN region, int32_t /*redraw*/) {
     const Ellipse e = it->second;
     regions_.erase(it);  // the window owns it from now on
     const std::vector<xcb_rectangle_t> spans = ellipseSpans(e.left, e.top, e.right, e.bottom);
+    if (xwayland_ || layer_) {  // the compositor shows the window unshaped: its alpha channel cuts it
+        std::vector<QRect> rows;
+        for (const xcb_rectangle_t& r : spans) rows.emplace_back(r.x, r.y, r.width, r.height);
+        form_->setDisc(rows);
+        if (layer_) layer_->setDisc(rows);
+        return 1;
+    }
     if (x11_ && x11_->setShape(*form_, spans)) return 1;
     // No shape extension (or not on X11): Qt's window mask.
     QRegion mask;
@@ -279,7 +336,7 @@ int32_t QtPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const 
 void QtPlatform::moveWithPointer() {
     const Pointer start = pointer();
     if ((start.mask & XCB_BUTTON_MASK_1) == 0) return;  // released already: nothing to follow
-    const QPoint origin = form_->pos();
+    const QPoint origin = layer_ ? QPoint(layer_->x(), layer_->y()) : form_->pos();
     QPoint target = origin;
 
     // The window follows the pointer on every motion event the window still gets, and on a
@@ -295,7 +352,10 @@ void QtPlatform::moveWithPointer() {
         const QPoint next = origin + QPoint(p.x - start.x, p.y - start.y);
         if (next != target) {
             target = next;
-            form_->move(target);
+            if (layer_)
+                layer_->setPlace(target.x(), target.y());
+            else
+                form_->move(target);
             if (x11_) x11_->flush();
         }
         if ((p.mask & XCB_BUTTON_MASK_1) == 0) loop.quit();
@@ -322,13 +382,19 @@ void QtPlatform::moveWithPointer() {
 }
 
 void QtPlatform::RefreshPicture1(const Surface& image) {
-    if (form_ && image.width > 0 && image.height > 0) form_->showFace(image);
+    if (!form_ || image.width <= 0 || image.height <= 0) return;
+    if (layer_) {
+        if (!form_->setFace(image).isEmpty()) layer_->setImage(form_->image());
+        return;
+    }
+    form_->showFace(image);
 }
 
 void QtPlatform::UnloadForm() {
     if (!form_) return;
     form_->unloading();
     form_->hide();
+    if (layer_) layer_->setHidden(true, false);  // the surface goes with the program
     // The window may be inside one of its own handlers now: it goes when they are done.
     form_.release()->deleteLater();
 }

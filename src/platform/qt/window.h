@@ -27,9 +27,9 @@ class ClockWindow final : public QWidget {
 public:
     ClockWindow();
 
-    // On X11: the window takes no focus offered, and its face goes to the screen directly
-    // where the window's pixels are laid out as the face's.
-    void useX11(const X11& x11);
+    // On X11: the window takes no focus offered, and (with directFace) its face goes to the
+    // screen directly where the window's pixels are laid out as the face's.
+    void useX11(const X11& x11, bool directFace = true);
 
     // Puts the finished face (86 x 86) on the screen, the rows that changed of it; it is shown
     // on every later expose as well.
@@ -47,6 +47,14 @@ public:
     // Button releases and pointer motion, for the drag's loop.
     std::function<void()> onPointerEvent;
 
+    // An alpha channel, for a compositor that shows X11 windows unshaped: before the window is
+    // created. The disc (row spans, window coordinates) then shows, the rest is transparent and
+    // presses there are ignored; see-through, the window shows nothing while it stays mapped.
+    void useAlpha();
+    void setDisc(const std::vector<QRect>& spans);
+    void setSeeThrough(bool seeThrough);
+    bool seeThrough() const { return seeThrough_; }
+
     // The window is being unloaded: closes are the program's own from now on.
     void unloading() { unloading_ = true; }
 
@@ -61,12 +69,15 @@ protected:
 
 private:
     void faceDown(QMouseEvent* e);
+    void cutRow(QRgb* row, int width, int y) const;
 
     QImage image_;  // 88 x 88: the face, its edge pixels repeated into the margin
     bool unloading_ = false;
     // The face's rows go to the window past Qt's painting, where they can (on X11 alone).
     std::optional<X11::RowPut> rowPut_;
     bool qtBehind_ = false;  // Qt's copy of the window is older than image_
+    std::vector<QRect> disc_;  // with an alpha channel: the rows of the disc; empty: all shows
+    bool seeThrough_ = false;  // shows nothing
 };
 
 }  // namespace tw::qt

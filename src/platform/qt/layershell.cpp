@@ -1,0 +1,353 @@
+// The clock's layer surface, on a Wayland connection of its own read in Qt's event loop.
+#include "platform/qt/layershell.h"
+
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <wayland-client.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/qt/platform.h"
+#include "platform/qt/window.h"
+// The protocol names a request's argument "namespace".
+#define namespace namespace_
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+#include "relative-pointer-unstable-v1-client-protocol.h"
+
+namespace tw::qt {
+
+namespace {
+
+constexpr int kSize = 88;
+constexpr int kStride = kSize * 4;
+constexpr int kBufferBytes = kStride * kSize;
+constexpr int kBuffers = 3;  // two for the face in turn, one that shows nothing
+
+}  // namespace
+
+struct LayerClock::Wl {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
+    zwp_relative_pointer_manager_v1* relativeManager = nullptr;
+    zwp_relative_pointer_v1* relative = nullptr;
+    uint32_t layerShellVersion = 0;
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;
+    void* pixels = nullptr;  // kBuffers buffers of the pool, one after the other
+    wl_buffer* buffers[kBuffers] = {};
+    int nextFace = 0;
+    uint32_t ctrlMask = 0;  // the modifier mask of Control in the keyboard's keymap
+};
+
+struct LayerEvents {
+    static LayerClock* self(void* data) { return static_cast<LayerClock*>(data); }
+
+    static void global(void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t version) {
+        LayerClock::Wl& w = *self(data)->wl_;
+        if (std::strcmp(interface, wl_compositor_interface.name) == 0)
+            w.compositor = static_cast<wl_compositor*>(wl_registry_bind(r, name, &wl_compositor_interface, 4));
+        else if (std::strcmp(interface, wl_shm_interface.name) == 0)
+            w.shm = static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
+        else if (std::strcmp(interface, wl_seat_interface.name) == 0 && w.seat == nullptr)
+            w.seat = static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, std::min(version, 5u)));
+        else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0)
+            w.relativeManager = static_cast<zwp_relative_pointer_manager_v1*>(
+                wl_registry_bind(r, name, &zwp_relative_pointer_manager_v1_interface, 1));
+        else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+            w.layerShellVersion = std::min(version, 4u);
+            w.layerShell = static_cast<zwlr_layer_shell_v1*>(
+                wl_registry_bind(r, name, &zwlr_layer_shell_v1_interface, w.layerShellVersion));
+        }
+    }
+    static void globalRemove(void*, wl_registry*, uint32_t) {}
+
+    static void configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t) {
+        zwlr_layer_surface_v1_ack_configure(layer, serial);
+        LayerClock* c = self(data);
+        c->configured_ = true;
+        c->commit();
+    }
+    static void closed(void* data, zwlr_layer_surface_v1*) { self(data)->configured_ = false; }
+
+    static void capabilities(void* data, wl_seat* seat, uint32_t caps) {
+        LayerClock::Wl& w = *self(data)->wl_;
+        if ((caps & WL_SEAT_CAPABILITY_POINTER) != 0 && w.pointer == nullptr) {
+            w.pointer = wl_seat_get_pointer(seat);
+            wl_pointer_add_listener(w.pointer, &pointerListener, data);
+            if (w.relativeManager != nullptr) {
+                w.relative = zwp_relative_pointer_manager_v1_get_relative_pointer(w.relativeManager, w.pointer);
+                zwp_relative_pointer_v1_add_listener(w.relative, &relativeListener, data);
+            }
+        }
+        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && w.keyboard == nullptr) {
+            w.keyboard = wl_seat_get_keyboard(seat);
+            wl_keyboard_add_listener(w.keyboard, &keyboardListener, data);
+        }
+    }
+    static void seatName(void*, wl_seat*, const char*) {}
+
+    static void input(LayerClock* c) {
+        if (c->onInput) c->onInput();
+    }
+    static void enter(void* data, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+        LayerClock* c = self(data);
+        c->over_ = true;
+        c->pointerX_ = c->appliedX_ + wl_fixed_to_int(x);
+        c->pointerY_ = c->appliedY_ + wl_fixed_to_int(y);
+        input(c);
+    }
+    static void leave(void* data, wl_pointer*, uint32_t, wl_surface*) {
+        LayerClock* c = self(data);
+        c->over_ = false;
+        input(c);
+    }
+    static void motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        LayerClock* c = self(data);
+        // While the button is held the surface moves with the pointer, and compositors differ in
+        // the place they count the coordinates from: the relative motion counts instead.
+        if (c->leftDown_ && c->wl_->relative != nullptr) return input(c);
+        c->pointerX_ = c->appliedX_ + wl_fixed_to_int(x);
+        c->pointerY_ = c->appliedY_ + wl_fixed_to_int(y);
+        input(c);
+    }
+    static void button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+        LayerClock* c = self(data);
+        const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+        if (button == BTN_LEFT) {
+            c->leftDown_ = down;
+            c->dragX_ = c->pointerX_;
+            c->dragY_ = c->pointerY_;
+        }
+        input(c);
+        if (!down || !c->onPress) return;
+        const int16_t number = button == BTN_LEFT ? 1 : button == BTN_RIGHT ? 2 : button == BTN_MIDDLE ? 4 : 0;
+        if (number != 0) c->onPress(number, c->ctrl_ ? 2 : 0, c->pointerX_ - c->appliedX_, c->pointerY_ - c->appliedY_);
+    }
+    static void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+    static void frame(void*, wl_pointer*) {}
+    static void axisSource(void*, wl_pointer*, uint32_t) {}
+    static void axisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+    static void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+    static void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+
+    static void keymap(void* data, wl_keyboard*, uint32_t, int32_t fd, uint32_t) {
+        // Control is the third real modifier of every xkb keymap (Shift, Lock, Control, ...).
+        self(data)->wl_->ctrlMask = 1u << 2;
+        close(fd);
+    }
+    static void keyEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+    static void keyLeave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
+        LayerClock* c = self(data);
+        c->ctrl_ = false;  // keys go elsewhere now: Ctrl is no longer known
+        input(c);
+    }
+    static void key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+    static void modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
+                          uint32_t) {
+        LayerClock* c = self(data);
+        c->ctrl_ = ((depressed | latched | locked) & c->wl_->ctrlMask) != 0;
+        input(c);
+    }
+    static void repeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+
+    static void relativeMotion(void* data, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx, wl_fixed_t dy,
+                               wl_fixed_t, wl_fixed_t) {
+        LayerClock* c = self(data);
+        if (!c->leftDown_) return;
+        c->dragX_ += wl_fixed_to_double(dx);
+        c->dragY_ += wl_fixed_to_double(dy);
+        c->pointerX_ = static_cast<int>(std::lround(c->dragX_));
+        c->pointerY_ = static_cast<int>(std::lround(c->dragY_));
+        input(c);
+    }
+
+    static void placed(void* data, wl_callback* callback, uint32_t) {
+        LayerClock* c = self(data);
+        wl_callback_destroy(callback);
+        if (c->placesInFlight_.empty()) return;
+        c->appliedX_ = c->placesInFlight_.front().first;
+        c->appliedY_ = c->placesInFlight_.front().second;
+        c->placesInFlight_.pop_front();
+    }
+
+    static constexpr wl_registry_listener registryListener = {global, globalRemove};
+    static constexpr zwlr_layer_surface_v1_listener layerListener = {configure, closed};
+    static constexpr wl_seat_listener seatListener = {capabilities, seatName};
+    static constexpr wl_pointer_listener pointerListener = {enter,      leave,    motion,       button,      axis, frame,
+                                                            axisSource, axisStop, axisDiscrete, axisValue120};
+    static constexpr wl_callback_listener placedListener = {placed};
+    static constexpr zwp_relative_pointer_v1_listener relativeListener = {relativeMotion};
+    static constexpr wl_keyboard_listener keyboardListener = {keymap, keyEnter, keyLeave, key, modifiers,
+                                                              repeatInfo};
+};
+
+std::unique_ptr<LayerClock> LayerClock::open() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) return nullptr;
+    std::unique_ptr<LayerClock> c(new LayerClock());
+    c->wl_ = std::make_unique<Wl>();
+    Wl& w = *c->wl_;
+    w.display = display;
+    w.registry = wl_display_get_registry(display);
+    wl_registry_add_listener(w.registry, &LayerEvents::registryListener, c.get());
+    wl_display_roundtrip(display);
+    if (w.compositor == nullptr || w.shm == nullptr || w.layerShell == nullptr) return nullptr;
+    if (w.seat != nullptr) wl_seat_add_listener(w.seat, &LayerEvents::seatListener, c.get());
+
+    // One pool for the buffers; the last one stays clear.
+    const int fd = memfd_create("tarnwell-face", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, kBufferBytes * kBuffers) != 0) {
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    w.pixels = mmap(nullptr, kBufferBytes * kBuffers, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (w.pixels == MAP_FAILED) {
+        w.pixels = nullptr;
+        ::close(fd);
+        return nullptr;
+    }
+    std::memset(w.pixels, 0, kBufferBytes * kBuffers);
+    wl_shm_pool* pool = wl_shm_create_pool(w.shm, fd, kBufferBytes * kBuffers);
+    for (int i = 0; i < kBuffers; ++i)
+        w.buffers[i] = wl_shm_pool_create_buffer(pool, i * kBufferBytes, kSize, kSize, kStride, WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    ::close(fd);
+
+    w.surface = wl_compositor_create_surface(w.compositor);
+    w.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+                                                    "tarnwell");
+    zwlr_layer_surface_v1_add_listener(w.layer, &LayerEvents::layerListener, c.get());
+    zwlr_layer_surface_v1_set_size(w.layer, kSize, kSize);
+    zwlr_layer_surface_v1_set_anchor(w.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_exclusive_zone(w.layer, -1);  // the place counts from the output's edge
+    // Never the keyboard: the clock takes no focus (so it never learns of Ctrl).
+    zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_margin(w.layer, 0, 0, 0, 0);
+    wl_surface_commit(w.surface);  // no buffer yet: the compositor answers with a configure
+    wl_display_roundtrip(display);
+
+    c->notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display), QSocketNotifier::Read);
+    LayerClock* raw = c.get();
+    QObject::connect(c->notifier_.get(), &QSocketNotifier::activated, [raw] { raw->dispatch(); });
+    wl_display_flush(display);
+    return c;
+}
+
+LayerClock::~LayerClock() {
+    if (!wl_) return;
+    Wl& w = *wl_;
+    notifier_.reset();
+    if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
+    if (w.surface) wl_surface_destroy(w.surface);
+    for (wl_buffer* b : w.buffers)
+        if (b) wl_buffer_destroy(b);
+    if (w.pixels) munmap(w.pixels, kBufferBytes * kBuffers);
+    if (w.relative) zwp_relative_pointer_v1_destroy(w.relative);
+    if (w.pointer) wl_pointer_destroy(w.pointer);
+    if (w.keyboard) wl_keyboard_destroy(w.keyboard);
+    if (w.display) {
+        wl_display_flush(w.display);
+        wl_display_disconnect(w.display);
+    }
+}
+
+void LayerClock::dispatch() {
+    Wl& w = *wl_;
+    if (wl_display_dispatch(w.display) < 0) notifier_->setEnabled(false);  // the compositor went away
+    wl_display_flush(w.display);
+}
+
+void LayerClock::setPlace(int x, int y) {
+    x_ = x;
+    y_ = y;
+    zwlr_layer_surface_v1_set_margin(wl_->layer, y, 0, 0, x);
+    commit();
+    placesInFlight_.emplace_back(x, y);
+    wl_callback_add_listener(wl_display_sync(wl_->display), &LayerEvents::placedListener, this);
+    wl_display_flush(wl_->display);
+}
+
+void LayerClock::setDisc(const std::vector<QRect>& spans) {
+    disc_ = spans;
+    commit();
+}
+
+void LayerClock::setImage(const QImage& image) {
+    image_ = image;
+    if (!hidden_) commit();
+}
+
+void LayerClock::setHidden(bool hidden, bool keepInput) {
+    if (hidden_ == hidden && keepInput_ == keepInput) return;
+    hidden_ = hidden;
+    keepInput_ = keepInput;
+    commit();
+}
+
+void LayerClock::commit() {
+    Wl& w = *wl_;
+    if (!configured_) return;
+    wl_buffer* buffer = w.buffers[kBuffers - 1];  // shows nothing
+    if (!hidden_ && image_.width() == kSize && image_.height() == kSize) {
+        const int i = w.nextFace;
+        w.nextFace = 1 - w.nextFace;
+        auto* to = static_cast<uint8_t*>(w.pixels) + i * kBufferBytes;
+        for (int y = 0; y < kSize; ++y) std::memcpy(to + y * kStride, image_.constScanLine(y), kStride);
+        buffer = w.buffers[i];
+    }
+    wl_region* region = wl_compositor_create_region(w.compositor);
+    if (!hidden_ || keepInput_)
+        for (const QRect& r : disc_) wl_region_add(region, r.x(), r.y(), r.width(), r.height());
+    wl_surface_set_input_region(w.surface, region);
+    wl_region_destroy(region);
+    wl_surface_attach(w.surface, buffer, 0, 0);
+    wl_surface_damage(w.surface, 0, 0, kSize, kSize);
+    wl_surface_commit(w.surface);
+    wl_display_flush(w.display);
+}
+
+// ---- the clock window's part ----
+
+void QtPlatform::openLayer() {
+    layer_ = LayerClock::open();
+    if (!layer_) return;
+    layer_->onInput = [this] {
+        // The tick reads the pointer and Ctrl anew; the drag's loop follows the pointer.
+        if (timer1_) timer1_->changed();
+        if (form_ && form_->onPointerEvent) form_->onPointerEvent();
+    };
+    layer_->onPress = [this](int16_t button, int16_t shift, int x, int y) {
+        // Presses outside Picture1 land on the form, which has no mouse-down handler.
+        if (x < 0 || y < 0 || x >= 86 || y >= 86) return;
+        // The handler's menu or drag runs an event loop of its own inside this event's
+        // dispatch, which reads the next ones (libwayland lets go of the queue while a listener
+        // runs); the drag then starts where the press was.
+        deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, static_cast<float>(x), static_cast<float>(y)); });
+    };
+}
+
+Pointer QtPlatform::layerPointer() const {
+    Pointer p;
+    if (layer_->over()) {
+        p.x = layer_->pointerX();
+        p.y = layer_->pointerY();
+    } else {  // somewhere on another client's surface: outside every hide zone of the clock
+        p.x = layer_->x() - 1;
+        p.y = layer_->y() - 1;
+    }
+    if (layer_->ctrl()) p.mask |= XCB_MOD_MASK_CONTROL;
+    if (layer_->leftDown()) p.mask |= XCB_BUTTON_MASK_1;
+    return p;
+}
+
+}  // namespace tw::qt

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""The clock on a Wayland session whose compositor offers the layer shell (sway): a layer surface
+on the overlay layer at its stored place, round, above foot, hiding under the pointer and back
+when it leaves, and moved by Ctrl+drag, which saves the new place.
+
+Usage: layershell_test.py TARNWELL_BINARY [case ...]; the virtual pointer client's path in
+TARNWELL_VPOINTER.
+"""
+
+import os
+import shutil
+
+from wlsession import SCREEN_H, SCREEN_W, Clock, check, wait_for
+import xwayland_test as common
+
+PLACE = (300, 200)
+INI = f"[wx]\nwx={PLACE[0]}\n[wy]\nwy={PLACE[1]}\n"
+
+
+def start_clock(session, binary, ini=INI):
+    """The clock, as the session has it by default; no X11 window of its own shows."""
+    clock = Clock.__new__(Clock)  # no X11 window to wait for: harness.Clock's start without it
+    clock.session = session
+    clock.folder = os.path.join(session.tmp, "app")
+    os.makedirs(clock.folder)
+    clock.exe = os.path.join(clock.folder, "tarnwell")
+    shutil.copy2(binary, clock.exe)
+    clock.ini_path = os.path.join(clock.folder, "tarnwell.ini")
+    with open(clock.ini_path, "w", newline="") as f:
+        f.write(ini.replace("\n", "\r\n"))
+    clock.proc = session.spawn([clock.exe], "tarnwell", cwd=session.tmp)
+    return clock
+
+
+def x11_clock_windows(session, clock):
+    found = []
+    for win in session.search(["--pid", str(clock.proc.pid)]):
+        try:
+            info = session.info(win)
+        except Exception:  # noqa: BLE001 - a window gone meanwhile
+            continue
+        if info["viewable"] and (info["w"], info["h"]) == (88, 88):
+            found.append(win)
+    return found
+
+
+def at_its_place_round_above_foot(session, binary):
+    clock = start_clock(session, binary)
+    wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
+    common.corners_show_below(session, PLACE)
+    check(clock.proc.poll() is None, "the program ended")
+    check(not x11_clock_windows(session, clock), "the clock also mapped an X11 window")
+    check(session.focused_app() == "foot", f"the clock took the focus from foot: {session.focused_app()}")
+
+
+def hides_and_comes_back(session, binary):
+    start_clock(session, binary)
+    wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
+    common.pass_over(session, PLACE)
+
+
+def ctrl_drag_moves_and_saves(session, binary):
+    # As a user does it: Ctrl held, the face dragged. The layer surface never has the keyboard, so
+    # the clock hides as the pointer comes; the press reaches the hidden face all the same.
+    clock = start_clock(session, binary)
+    wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
+    grab = (PLACE[0] + 30, PLACE[1] + 40)  # on the face
+    moved = (130, -90)
+    session.place_pointer(PLACE[0] - 100, grab[1])
+    ctrl = session.hold_ctrl()
+    try:
+        session.glide(*grab)
+        session.button(True)
+        session.glide(grab[0] + moved[0], grab[1] + moved[1])
+        session.button(False)
+    finally:
+        session.release_ctrl(ctrl)
+    target = (PLACE[0] + moved[0], PLACE[1] + moved[1])
+    wait_for(lambda: (clock.setting("wx", "wx"), clock.setting("wy", "wy")) == (str(target[0]), str(target[1])),
+             f"the new place {target} in the settings")
+    session.place_pointer(SCREEN_W - 40, SCREEN_H - 40)  # away from both places
+    wait_for(lambda: common.face_shown(session, target), f"the face at its new place {target}")
+    check(common.face_hidden(session, PLACE), "the face is still at its old place too")
+
+
+CASES = [
+    ("at_its_place_round_above_foot", at_its_place_round_above_foot),
+    ("hides_and_comes_back", hides_and_comes_back),
+    ("ctrl_drag_moves_and_saves", ctrl_drag_moves_and_saves),
+]
+
+if __name__ == "__main__":
+    common.main(CASES)
