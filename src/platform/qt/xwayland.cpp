@@ -71,7 +71,7 @@ QRect QtPlatform::xwaylandFormRect() const {
     // Asked only while the pointer is away from the window, when ticks are few.
     if (!xwayland_->over())
         if (const auto at = x11_->rootPosition(*form_))
-            r.moveTo(at->first, at->second);
+            r.moveTo(*at);
     return r;
 }
 

@@ -15,7 +15,7 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/qt/x11.h"
+#include "platform/qt/pointer.h"
 
 namespace tw::qt {
 
