@@ -32,7 +32,10 @@ public:
     explicit QtPlatform(std::unique_ptr<PointerQuery> pointerQuery);
     ~QtPlatform() override;
 
-    void attach(FormEvents* events) override { events_ = events; }
+    void attach(FormEvents* events) override {
+        events_ = events;
+        if (timer1_ && events_) timer1_->setWatch([events] { return events->Timer1_Watch(); });
+    }
     FormEvents* events() const { return events_; }
 
     // Whether the face shows the second hand: Timer1 then wakes every second, else every minute.

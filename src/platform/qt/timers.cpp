@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/qt/x11.h"
+#include "platform/ticks.h"
 
 namespace tw::qt {
 
@@ -165,6 +166,16 @@ void ClockTicks::fire() {
     sinceTick_.restart();
     armBoundary();
     onTick_();
+    pollWhileInZone();
+}
+
+void ClockTicks::pollWhileInZone() {
+    if (!watch_ || !running()) return;
+    const std::optional<TickWatch> zone = watch_();
+    const std::optional<Pointer> p = input_->sample();  // the tick's own, unless input came since
+    if (!zone || !p || !inHideZone(*zone, POINT{p->x, p->y})) return;
+    input_->touched();
+    tickWithin(spacingMs());
 }
 
 void ClockTicks::armBoundary() {

@@ -16,6 +16,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "platform/platform.h"
 
 namespace tw::qt {
 
@@ -61,6 +64,8 @@ public:
 
     // Whether the face shows seconds: asked anew whenever the next boundary is chosen.
     void setSecondsMatter(std::function<bool()> secondsMatter);
+    // The hide zone, asked after each tick: while the pointer is in it, a tick every 15 ms.
+    void setWatch(std::function<std::optional<TickWatch>()> watch) { watch_ = std::move(watch); }
 
     void setInterval(int32_t ms);
     void setEnabled(bool enabled);
@@ -87,9 +92,13 @@ private:
     void armBoundary();
     void disarmBoundary();
     void boundaryReached();
+    // A hidden window hears of no motion, and a warp makes no raw motion: while the tick found
+    // the pointer in the zone, the next tick comes after 15 ms and asks the server anew.
+    void pollWhileInZone();
 
     std::function<void()> onTick_;
     std::function<bool()> secondsMatter_;
+    std::function<std::optional<TickWatch>()> watch_;
     PointerQuery* input_;
     uint8_t qtInputOpcode_ = 0;  // XInput's major opcode on Qt's connection; 0: none
     int32_t interval_ = 0;
