@@ -49,7 +49,8 @@ private:
 //     least), and always one after the last of them;
 //   - a moment after each second or minute boundary of the local clock, and at once when the
 //     clock is set;
-//   - after each event the core handled (changed()).
+//   - after each event the core handled (changed());
+//   - every 15 ms while the last tick found the pointer in the hide zone (setWatch).
 // Without XInput 2 on the server (or off X11) it ticks every 15 ms instead, as the form runtime's
 // timer does.
 class ClockTicks final : public QAbstractNativeEventFilter {

@@ -146,7 +146,7 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE: ticks_.clockChanged(); break;
     case WM_POWERBROADCAST:
         if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) ticks_.clockChanged();
-        return TRUE;
+        break;
     case WM_CLOSE: onClosedBySystem(); return 0;
     case WM_ENDSESSION:
         if (wParam != FALSE) onClosedBySystem();
