@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,14 @@ struct AlarmFields {
     std::array<std::string, kAlarmSlots> minute{};  // Text2(i).Text
 };
 
+// What the tick watches, for a backend that delivers ticks only when something the tick reads
+// can have changed: the hide zone (left < x < right and top < y < bottom, screen pixels) and
+// whether the face is drawn anew every second (else every minute).
+struct TickWatch {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool seconds = false;
+};
+
 // ---- The core's input API: what backends report ----
 
 class FormEvents {
@@ -103,6 +112,8 @@ public:
     virtual ~FormEvents() = default;
     virtual void Form_Load() = 0;                // Form1 created hidden; startup
     virtual void Timer1_Timer() = 0;             // the clock tick
+    // What the tick watches as it stands now; nullopt: unknown, tick at Timer1's own rate.
+    virtual std::optional<TickWatch> Timer1_Watch() const { return std::nullopt; }
     virtual void Timer2_Timer() = 0;             // the quick timer's tick
     // Mouse-down on the face; Button 1 left, 2 right, 4 middle.
     virtual void Picture1_MouseDown(int16_t button, int16_t shift, float x, float y) = 0;

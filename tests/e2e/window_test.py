@@ -155,6 +155,47 @@ def ctrl_keeps_it_visible(session, binary):
     check(session.active_window() == other_win, "the clock became the active window")
 
 
+XTEST_MOVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xtest_move.py")
+
+
+def mouse_to(session, x, y):
+    """The pointer moved to (x, y) as a mouse moves it: XTEST motion, which makes raw motion."""
+    session.run([sys.executable, XTEST_MOVE, str(x), str(y)])
+
+
+@session_case()
+def warps_and_motion_over_another_window(session, binary):
+    # A warp makes no raw motion, and a hidden window hears no motion: the clock must still come
+    # back when the pointer is warped out of the zone. Another window that takes the motion
+    # over it (xev) lies under the clock and around it: no motion or crossing reaches the root.
+    wx, wy = 300, 300
+    other = session.spawn(["xev", "-geometry", "600x500+200+200", "-name", "tarnwell-other"], "xev-other")
+    wait_for(lambda: session.search(["--pid", str(other.pid), "--name", "^tarnwell-other$"]), "the other window")
+    clock = Clock(session, binary, ini=ini_at(wx, wy))
+    session.move_pointer(650, 400)
+    for i in range(2):
+        mouse_to(session, wx + 40 + i, wy + 40)
+        wait_for(lambda: not clock.visible(), "the clock to hide under the pointer moved in")
+        session.move_pointer(640 + i, 420)  # a warp out, within the other window
+        wait_for(lambda: clock.visible(), "the clock to come back with the pointer warped out")
+        session.move_pointer(wx + 50, wy + 30 + i)  # a warp in
+        wait_for(lambda: not clock.visible(), "the clock to hide under the pointer warped in")
+        mouse_to(session, 660, 430 + i)
+        wait_for(lambda: clock.visible(), "the clock to come back with the pointer moved out")
+    # Ctrl with the pointer moved in: shown while held, hidden when released; a warp out from
+    # there brings it back.
+    mouse_to(session, wx + 44, wy + 44)
+    wait_for(lambda: not clock.visible(), "the clock to hide under the pointer moved in")
+    session.xdotool("keydown", "Control_L")
+    try:
+        wait_for(lambda: clock.visible(), "pressing Ctrl to show the clock under the pointer")
+    finally:
+        session.xdotool("keyup", "Control_L")
+    wait_for(lambda: not clock.visible(), "releasing Ctrl to hide the clock under the pointer")
+    session.move_pointer(700, 500)
+    wait_for(lambda: clock.visible(), "the clock to come back with the pointer warped out")
+
+
 @session_case()
 def face_on_the_screen(session, binary):
     for background, rgb in [("white", (255, 255, 255)), ("black", (0, 0, 0))]:
@@ -216,6 +257,7 @@ if __name__ == "__main__":
         ("states_kept_over_hide_and_show", states_kept_over_hide_and_show),
         ("hide_zone_edges", hide_zone_edges),
         ("ctrl_keeps_it_visible", ctrl_keeps_it_visible),
+        ("warps_and_motion_over_another_window", warps_and_motion_over_another_window),
         ("face_on_the_screen", face_on_the_screen),
         ("face_after_expose", face_after_expose),
     ])

@@ -174,6 +174,7 @@ class SteppedInput final : public TickInput {
 public:
     bool available = true;  // false: no input events to be had (no XInput 2)
     int touches = 0;        // touched() calls
+    std::optional<POINT> at;  // where the pointer is; nullopt: unknown
 
     // An input event arrives.
     void arrive() {
@@ -190,6 +191,7 @@ public:
     void unwatch() override { onInput_ = nullptr; }
     void touched() override { ++touches; }
     uint8_t inputOpcode() const override { return 131; }
+    std::optional<POINT> pointerAt() override { return at; }
 
 private:
     std::function<void()> onInput_;

@@ -244,6 +244,26 @@ TEST_F(Timer1, WithoutInputEventsItPollsEvery15Ms) {
     }
 }
 
+// A warp moves the pointer with no raw motion: while a tick found the pointer in the hide zone,
+// the next one comes 15 ms later by itself, until a tick finds it gone.
+TEST_F(Timer1, WhileThePointerIsInTheZoneItTicksEvery15Ms) {
+    start(false);
+    timer1->setWatch([] { return std::optional<TickWatch>(TickWatch{100, 100, 187, 187, false}); });
+    clock.advance(100);
+    EXPECT_EQ(ticks, (Ms{0})) << "outside the zone: no poll";
+    input.at = POINT{150, 150};
+    input.arrive();  // moved in: at once, then every 15 ms with no input at all
+    clock.advance(50);
+    EXPECT_EQ(ticks, (Ms{0, 100, 115, 130, 145}));
+    input.at = POINT{187, 150};  // warped out at 150, onto the zone's edge: outside it
+    clock.advance(100);
+    EXPECT_EQ(ticks, (Ms{0, 100, 115, 130, 145, 160})) << "the tick that saw it gone is the last";
+    input.at.reset();  // the pointer cannot be asked: no poll either
+    input.arrive();  // at 250
+    clock.advance(100);
+    EXPECT_EQ(ticks, (Ms{0, 100, 115, 130, 145, 160, 250}));
+}
+
 TEST_F(Timer1, NoTickAndNoWakeWhileDisabledOrAtIntervalZero) {
     for (const bool zeroInterval : {false, true}) {
         SCOPED_TRACE(zeroInterval ? "Interval 0" : "disabled");

@@ -9,7 +9,7 @@
 
 namespace tw_win32::test {
 
-struct RecordedEvents final : tw::FormEvents {
+struct RecordedEvents : tw::FormEvents {
     std::vector<std::string> lines;
     tw::MenuItem menu;
 

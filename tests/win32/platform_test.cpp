@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "fake_events.h"
@@ -120,6 +121,92 @@ TEST_F(PlatformFixture, EnablingAgainStartsAFullInterval) {
     platform.SetTimerEnabled(tw::TimerId::Timer2, true);
     ASSERT_TRUE(pumpUntil([&] { return events.count("Timer2_Timer") > before; }, std::chrono::seconds(5)));
     EXPECT_GE(std::chrono::steady_clock::now() - restart, std::chrono::milliseconds(380));
+}
+
+// A core that watches a zone far from the pointer: Timer1 comes only when something the tick
+// reads can have changed.
+struct WatchedEvents final : RecordedEvents {
+    explicit WatchedEvents(tw::Platform& p) : platform(p) {}
+    // The tick samples the pointer first, as the clock's does.
+    void Timer1_Timer() override {
+        tw::POINT pt;
+        platform.GetCursorPos(pt);
+        RecordedEvents::Timer1_Timer();
+    }
+    std::optional<tw::TickWatch> Timer1_Watch() const override { return zone; }
+    tw::Platform& platform;
+    tw::TickWatch zone{-3000, -3000, -2913, -2913, false};
+};
+
+struct WatchedFixture : PlatformFixture {
+    void SetUp() override {
+        PlatformFixture::SetUp();
+        platform.attach(&watched);
+        platform.SetFormVisible(true);
+        platform.SetTimerInterval(tw::TimerId::Timer1, 1);
+        platform.SetTimerEnabled(tw::TimerId::Timer1, true);
+        // The first tick at the timer's own rate; then the plan holds.
+        ASSERT_TRUE(pumpUntil([&] { return watched.count("Timer1_Timer") == 1; }, std::chrono::seconds(5)));
+    }
+    size_t ticks() const { return watched.count("Timer1_Timer"); }
+    WatchedEvents watched{platform};
+};
+
+TEST_F(WatchedFixture, TheClockSetResumeAndTheScreensTick) {
+    const UINT cases[][2] = {{WM_TIMECHANGE, 0}, {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC},
+                             {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND}, {WM_DISPLAYCHANGE, 32}};
+    for (const auto& c : cases) {
+        const size_t before = ticks();
+        ::SendMessageW(hwnd, c[0], c[1], 0);
+        EXPECT_EQ(ticks(), before + 1) << "message " << c[0] << " " << c[1];
+    }
+    const size_t before = ticks();
+    ::SendMessageW(hwnd, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);  // going to sleep: nothing to see
+    EXPECT_EQ(ticks(), before);
+}
+
+TEST_F(WatchedFixture, ThePointerOverTheWindowTicksTheTraysCallbackNot) {
+    size_t before = ticks();
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+    EXPECT_EQ(ticks(), before + 1);
+    before = ticks();
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 1, MAKELPARAM(WM_LBUTTONDOWN, 0));
+    EXPECT_EQ(ticks(), before);
+    EXPECT_EQ(watched.count("Form_MouseMove(513)"), 1u);
+    before = ticks();
+    ::SendMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(ticks(), before + 1);
+}
+
+TEST_F(WatchedFixture, AnIdleClockWakesAtTheBoundariesOnly) {
+    // Second hand on: a tick at each second, where the old 1 ms timer gave some 150 in this time.
+    watched.zone.seconds = true;
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);  // the boundary chosen anew
+    const size_t before = ticks();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(2200));
+    EXPECT_GE(ticks() - before, 1u);
+    EXPECT_LE(ticks() - before, 3u);
+}
+
+TEST_F(WatchedFixture, InTheZoneOrHiddenItPolls) {
+    ::POINT at{};
+    ::GetCursorPos(&at);
+    watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5, false};
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));  // a tick finds the pointer inside
+    size_t before = ticks();
+    EXPECT_TRUE(pumpUntil([&] { return ticks() >= before + 5; }, std::chrono::seconds(2)));
+    // Out of the zone, but hidden: the poll goes on, since no pointer message would come.
+    watched.zone = tw::TickWatch{-3000, -3000, -2913, -2913, false};
+    platform.SetFormVisible(false);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);  // a tick, and the plan after it
+    before = ticks();
+    EXPECT_TRUE(pumpUntil([&] { return ticks() >= before + 5; }, std::chrono::seconds(2)));
+    // Shown again and out of the zone: the poll stops.
+    platform.SetFormVisible(true);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    before = ticks();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_LE(ticks() - before, 1u);  // a minute's boundary may fall in
 }
 
 TEST_F(PlatformFixture, ButtonPressesOnTheFaceAreMouseDowns) {

@@ -38,7 +38,10 @@ public:
     explicit QtPlatform(std::unique_ptr<PointerQuery> pointerQuery);
     ~QtPlatform() override;
 
-    void attach(FormEvents* events) override { events_ = events; }
+    void attach(FormEvents* events) override {
+        events_ = events;
+        if (timer1_ && events_) timer1_->setWatch([events] { return events->Timer1_Watch(); });
+    }
 
     // ---- the twelve Windows calls ----
     void GetLocalTime(SYSTEMTIME& st) override;

@@ -41,6 +41,10 @@ public:
     // modifiers are as that sample found them: its answer is given again without a round trip,
     // so that a boundary tick of an idle clock wakes nothing but itself.
     std::optional<Pointer> sample();
+    std::optional<POINT> pointerAt() override {
+        const std::optional<Pointer> p = sample();
+        return p ? std::optional<POINT>(POINT{p->x, p->y}) : std::nullopt;
+    }
     // Input that this connection does not see (on Qt's connection, or an event the core
     // handled): the next sample asks the server.
     void touched() override { news_ = true; }

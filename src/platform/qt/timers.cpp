@@ -12,6 +12,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include "platform/ticks.h"
 namespace tw::qt {
 
 namespace {
@@ -243,6 +244,16 @@ void ClockTicks::fire() {
     lastTickMs_ = clock_.monotonicMs();
     armBoundary();
     onTick_();
+    pollWhileInZone();
+}
+
+void ClockTicks::pollWhileInZone() {
+    if (!watch_ || !running()) return;
+    const std::optional<TickWatch> zone = watch_();
+    const std::optional<POINT> p = input_ ? input_->pointerAt() : std::nullopt;
+    if (!zone || !p || !inHideZone(*zone, *p)) return;
+    input_->touched();
+    tickWithin(spacingMs());
 }
 
 void ClockTicks::armBoundary() {

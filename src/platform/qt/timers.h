@@ -17,6 +17,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "platform/platform.h"
 
 namespace tw::qt {
 
@@ -69,6 +72,9 @@ public:
     virtual void touched() = 0;
     // XInput's major opcode on this server (the same on every connection); 0 when unknown.
     virtual uint8_t inputOpcode() const = 0;
+    // Where the pointer is now, as the tick's own sample found it unless input came since;
+    // nullopt when it cannot be asked.
+    virtual std::optional<POINT> pointerAt() = 0;
 };
 
 // ---- the form timers ----
@@ -98,7 +104,8 @@ private:
 //     least), and always one after the last of them;
 //   - a moment after each second or minute boundary of the local clock, and at once when the
 //     clock is set;
-//   - after each event the core handled (changed()).
+//   - after each event the core handled (changed());
+//   - every 15 ms while the last tick found the pointer in the hide zone (setWatch).
 // Without XInput 2 on the server (or off X11) it ticks every 15 ms instead, as the form runtime's
 // timer does.
 class ClockTicks final : public QAbstractNativeEventFilter {
@@ -114,6 +121,8 @@ public:
 
     // Whether the face shows seconds: the boundary wake comes every second, else every minute.
     void setSecondsShown(bool shown);
+    // The hide zone, asked after each tick: while the pointer is in it, a tick every 15 ms.
+    void setWatch(std::function<std::optional<TickWatch>()> watch) { watch_ = std::move(watch); }
 
     void setInterval(int32_t ms);
     void setEnabled(bool enabled);
@@ -138,10 +147,14 @@ private:
     void disarmBoundary();
     void boundaryReached(bool clockSet);
     void plainBoundaryReached();
+    // A hidden window hears of no motion, and a warp makes no raw motion: while the tick found
+    // the pointer in the zone, the next tick comes after 15 ms and asks the server anew.
+    void pollWhileInZone();
 
     TickClock& clock_;
     std::function<void()> onTick_;
     bool secondsShown_ = false;
+    std::function<std::optional<TickWatch>()> watch_;
     TickInput* input_;
     uint8_t qtInputOpcode_ = 0;  // XInput's major opcode on Qt's connection; 0: none
     int32_t interval_ = 0;

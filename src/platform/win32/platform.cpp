@@ -16,7 +16,9 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"tarnwell.Form1";
 constexpr wchar_t kTitle[] = L"tarnwell";
-constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2;
+// Timer1's own timer runs while it polls (and at its own rate in menus, boxes, the drag and
+// while the dialog is open); the boundary timer is a single wake at the next second or minute.
+constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2, kBoundaryId = 3;
 // A shell that is not ready yet (at logon) or busy refuses the icon: it is offered again this
 // often until it is there.
 constexpr UINT kTrayRetryMs = 1000;
@@ -143,6 +145,14 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONDOWN: onFaceMouseDown(2, wParam, lParam); return 0;
     case WM_MBUTTONDOWN: onFaceMouseDown(4, wParam, lParam); return 0;
     case WM_MOUSEMOVE: onMouseMove(lParam); return 0;
+    case WM_MOUSELEAVE: onMouseLeave(); return 0;
+    // The clock set, the machine back from sleep, the screens changed: the time and the place
+    // of the next boundary may have moved.
+    case WM_TIMECHANGE: ticks_.clockChanged(); return 0;
+    case WM_DISPLAYCHANGE: ticks_.clockChanged(); break;
+    case WM_POWERBROADCAST:
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) ticks_.clockChanged();
+        break;
     case WM_CLOSE: onClosedBySystem(); return 0;
     case WM_ENDSESSION:
         if (wParam != FALSE) onClosedBySystem();
@@ -190,8 +200,14 @@ void Win32Platform::onTimer(WPARAM id) {
         return;
     }
     if (events_ == nullptr) return;
-    if (id == kTimer1Id) events_->Timer1_Timer();
-    else if (id == kTimer2Id) events_->Timer2_Timer();
+    if (id == kTimer1Id) {
+        ticks_.timer1Fired();
+    } else if (id == kBoundaryId) {
+        ::KillTimer(hwnd_, kBoundaryId);  // a single wake; the tick arms the next
+        ticks_.boundaryFired();
+    } else if (id == kTimer2Id) {
+        events_->Timer2_Timer();
+    }
 }
 
 void Win32Platform::onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at) {
@@ -203,13 +219,30 @@ void Win32Platform::onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at) {
     if ((keys & MK_CONTROL) != 0) shift |= 2;
     if (::GetKeyState(VK_MENU) < 0) shift |= 4;
     events_->Picture1_MouseDown(button, shift, static_cast<float>(x), static_cast<float>(y));
+    ticks_.changed();  // the zone follows the window's new place
 }
 
 void Win32Platform::onMouseMove(LPARAM lParam) {
     // The tray icon reports with the message WM_MOUSEMOVE (kTrayCallbackMessage), the mouse message in lParam: the
     // form's mouse-move event with that number as X. The pointer moving over the window itself
     // also comes here, with X at most 87, which the tray callback takes for no message.
+    const int x = static_cast<short>(LOWORD(lParam));
+    if (x < static_cast<int>(tw::kWM_MOUSEMOVE)) {
+        // The pointer over the window: it may have come into the zone. Its leaving the window
+        // is told as well (into the zone's corners beside the disc, or out of it).
+        if (!trackingLeave_) {
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+            trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+        }
+        ticks_.pointerMessage();
+    }
     if (events_ != nullptr) events_->Form_MouseMove(0, 0, static_cast<float>(LOWORD(lParam)), 0);
+    ticks_.changed();  // the tray's left button hides or shows the window
+}
+
+void Win32Platform::onMouseLeave() {
+    trackingLeave_ = false;
+    ticks_.pointerMessage();
 }
 
 void Win32Platform::onClosedBySystem() {
@@ -261,6 +294,7 @@ int32_t Win32Platform::GetCursorPos(tw::POINT& pt) {
     ::POINT p{};
     const BOOL ok = ::GetCursorPos(&p);
     if (ok) pt.x = p.x, pt.y = p.y;
+    if (ok) tickPointer_ = pt;
     return ok;
 }
 
@@ -282,6 +316,7 @@ int32_t Win32Platform::SetWindowRgn(tw::HWND hwnd, tw::HRGN region, int32_t redr
 int32_t Win32Platform::ReleaseCapture() { return ::ReleaseCapture(); }
 
 int32_t Win32Platform::SendMessageA(tw::HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) {
+    const Modal modal(ticks_);  // the drag's window-move loop
     return static_cast<int32_t>(::SendMessageA(toHwnd(hwnd), msg, static_cast<WPARAM>(wParam),
                                                reinterpret_cast<LPARAM>(lParam)));
 }
@@ -372,13 +407,36 @@ void Win32Platform::SetTimerEnabled(tw::TimerId id, bool enabled) {
 }
 
 void Win32Platform::restartTimer(tw::TimerId id) {
-    if (hwnd_ == nullptr) return;
-    const UINT_PTR n = id == tw::TimerId::Timer1 ? kTimer1Id : kTimer2Id;
     const Timer& t = timer(id);
-    ::KillTimer(hwnd_, n);
-    // A full new interval from now; Windows delivers at its own resolution (about 64 a second
-    // for the clock's 1 ms).
-    if (t.enabled && t.interval > 0) ::SetTimer(hwnd_, n, static_cast<UINT>(t.interval), nullptr);
+    // Timer1 ticks when something the tick reads can have changed.
+    if (id == tw::TimerId::Timer1) return ticks_.setTimer(t.interval, t.enabled);
+    if (hwnd_ == nullptr) return;
+    ::KillTimer(hwnd_, kTimer2Id);
+    // A full new interval from now.
+    if (t.enabled && t.interval > 0) ::SetTimer(hwnd_, kTimer2Id, static_cast<UINT>(t.interval), nullptr);
+}
+
+// ---- Timer1's delivery ----
+
+void Win32Platform::tick() {
+    if (events_ != nullptr) events_->Timer1_Timer();
+}
+
+void Win32Platform::setTimer1(int32_t ms) {
+    if (hwnd_ == nullptr) return;
+    ::KillTimer(hwnd_, kTimer1Id);
+    // Windows delivers at its own resolution (about 64 a second for the clock's 1 ms).
+    if (ms > 0) ::SetTimer(hwnd_, kTimer1Id, static_cast<UINT>(ms), nullptr);
+}
+
+void Win32Platform::setBoundary(int32_t ms) {
+    if (hwnd_ == nullptr) return;
+    if (ms > 0) ::SetTimer(hwnd_, kBoundaryId, static_cast<UINT>(ms), nullptr);  // replaces the one armed
+    else ::KillTimer(hwnd_, kBoundaryId);
+}
+
+std::optional<tw::TickWatch> Win32Platform::watch() {
+    return events_ != nullptr ? events_->Timer1_Watch() : std::nullopt;
 }
 
 void Win32Platform::UnloadForm() {
@@ -466,6 +524,7 @@ std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
     // The menu closes on a click elsewhere only while its window is in the foreground; the
     // posted message lets it close on the next click after it returns (also from the tray).
     ::SetForegroundWindow(hwnd_);
+    const Modal modal(ticks_);
     const UINT id = static_cast<UINT>(
         ::TrackPopupMenu(built.menu.get(), trackFlags(flags), at.x, at.y, 0, hwnd_, nullptr));
     ::PostMessageW(hwnd_, WM_NULL, 0, 0);
@@ -475,6 +534,7 @@ std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
 int32_t Win32Platform::MsgBox(const std::string& text, int32_t style, const std::string& title) {
     // A system-modal box has no owner: it must not hide with the clock, nor disable it.
     const HWND owner = (style & tw::kMB_SYSTEMMODAL) != 0 ? nullptr : hwnd_;
+    const Modal modal(ticks_);
     return ::MessageBoxA(owner, utf8ToAnsi(text).c_str(), utf8ToAnsi(title).c_str(), static_cast<UINT>(style));
 }
 
@@ -513,9 +573,21 @@ void Win32Platform::DialogLoad(tw::AlarmFields& fields) {
     if (events_ != nullptr) dialog_.create(instance_, hwnd_, fields, *events_, twipsPerPixelX_, twipsPerPixelY_);
 }
 
-void Win32Platform::DialogShow() { dialog_.show(); }
-void Win32Platform::DialogHide() { dialog_.hide(); }
+void Win32Platform::DialogShow() {
+    dialog_.show();
+    ticks_.setDialogOpen(true);
+}
+
+void Win32Platform::DialogHide() {
+    dialog_.hide();
+    ticks_.setDialogOpen(false);
+}
+
 void Win32Platform::DialogFieldsChanged() { dialog_.reload(); }
-void Win32Platform::DialogUnload() { dialog_.destroy(); }
+
+void Win32Platform::DialogUnload() {
+    dialog_.destroy();
+    ticks_.setDialogOpen(false);
+}
 
 }  // namespace tw_win32

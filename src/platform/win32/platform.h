@@ -7,13 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/ticks.h"
 #include "platform/win32/alarmdialog.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/tray.h"
 
 namespace tw_win32 {
 
-class Win32Platform final : public tw::Platform {
+class Win32Platform final : public tw::Platform, private tw::TickDelivery::Host {
 public:
     explicit Win32Platform(HINSTANCE instance);
     ~Win32Platform() override;
@@ -102,6 +103,7 @@ private:
     void onTimer(WPARAM id);
     void onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at);
     void onMouseMove(LPARAM lParam);
+    void onMouseLeave();
     void onClosedBySystem();
     void onTaskbarCreated();
     // Offers the kept tray record to the shell again, until the icon is there.
@@ -110,6 +112,23 @@ private:
     void dispatch(MSG& msg);
     void settleInput();
     void restartTimer(tw::TimerId id);
+    // A menu, box or drag runs Timer1 at its own rate while it lasts.
+    struct Modal {
+        explicit Modal(tw::TickDelivery& d) : d_(d) { d_.beginModal(); }
+        ~Modal() { d_.endModal(); }
+        Modal(const Modal&) = delete;
+        Modal& operator=(const Modal&) = delete;
+        tw::TickDelivery& d_;
+    };
+
+    // ---- TickDelivery::Host: Timer1 on this window's timers ----
+    void tick() override;
+    void setTimer1(int32_t ms) override;
+    void setBoundary(int32_t ms) override;
+    tw::POINT tickPointer() override { return tickPointer_; }
+    bool hearsPointer() override { return FormVisible(); }
+    tw::SYSTEMTIME now() override { return Now(); }
+    std::optional<tw::TickWatch> watch() override;
     Timer& timer(tw::TimerId id) { return timers_[id == tw::TimerId::Timer1 ? 0 : 1]; }
     RECT windowRect() const;
 
@@ -120,6 +139,9 @@ private:
     double twipsPerPixelX_ = 15;
     double twipsPerPixelY_ = 15;
     std::array<Timer, 2> timers_{};
+    tw::TickDelivery ticks_{*this};              // when Timer1 ticks
+    tw::POINT tickPointer_;                      // the pointer as GetCursorPos last found it
+    bool trackingLeave_ = false;                 // a WM_MOUSELEAVE is asked for
     Icon icon_;
     Brush background_;                          // the picture boxes' background colour
     const tw::Surface* picture_ = nullptr;      // what Picture1 shows, owned by the core
