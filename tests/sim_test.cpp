@@ -40,6 +40,9 @@ struct Counter final : FormEvents {
     void Picture1_MouseDown(int16_t, int16_t, float, float) override {}
     void Form_MouseMove(int16_t, int16_t, float, float) override {}
     void Form_ClosedBySystem() override {}
+    void Form_Moved(int32_t, int32_t) override {}
+    void Screens_Changed() override {}
+    void Form_ShowAsked() override {}
     void Command1_Click() override {}
     void Command2_Click() override {}
     void F3_CloseBox() override {}

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/platform.h"
+#include "platform/qt/single.h"
 #include "platform/qt/timers.h"
 #include "platform/qt/x11.h"
 
@@ -84,6 +85,9 @@ public:
     std::string FormatShortDate(const SYSTEMTIME& t) override;
     void ClipboardClear() override;
     void ClipboardSetText(const std::string& text, int format) override;
+    std::vector<Monitor> Monitors() override;                    // qt/screens.cpp
+    bool ClaimSettingsFile(const std::string& path) override;    // qt/single.cpp
+    void SignalRunningClock(const std::string& path) override;   // qt/single.cpp
     void DialogLoad(AlarmFields& fields) override;
     void DialogShow() override;
     void DialogHide() override;
@@ -148,6 +152,8 @@ private:
     // when it is first shown.
     AlarmFields* dialogFields_ = nullptr;
     QPointer<AlarmDialogView> dialog_;
+
+    SingleClock single_;  // the claim on the settings file
 };
 
 }  // namespace tw::qt

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,8 +36,13 @@ struct BlitCall {
 
 class SimPlatform final : public Platform {
 public:
-    // `appFolder` is the program's folder; the settings file lives there.
-    explicit SimPlatform(std::string appFolder);
+    // `appFolder` is the program's folder; the settings file lives there. A program started on
+    // the same machine as `sameMachine` shares its claims on settings files; alone, every claim
+    // succeeds.
+    explicit SimPlatform(std::string appFolder, SimPlatform* sameMachine = nullptr);
+    ~SimPlatform() override;
+    SimPlatform(const SimPlatform&) = delete;
+    SimPlatform& operator=(const SimPlatform&) = delete;
 
     // ---- inputs ----
     // Sets the local clock; the day of the week follows from the date.
@@ -46,12 +53,19 @@ public:
     bool ctrl = false;    // Ctrl held down
     // Moves the window to screen pixels (x, y), as the user's drag does.
     void moveWindowTo(int32_t x, int32_t y);
+    // The monitors and work areas; none known by default.
+    std::vector<Monitor> monitors;
 
     // ---- delivering events ----
     void load();                  // the load event
     bool tick();                  // one Timer1 tick when Timer1 runs; false otherwise
     void trayEvent(uint32_t mouseMessage);   // a mouse event on the tray icon
     void mouseDownOnFace(int16_t button);
+    // The window manager puts the window at (x, y), and the backend reports the real place.
+    void moveBySystem(int32_t x, int32_t y);
+    void screensChanged();        // after the test changed `monitors`
+    // Delivers the show requests that other programs sent; how many there were.
+    int deliverShowRequests();
 
     // ---- hooks: code that runs inside the platform's nested loops ----
     std::function<void()> onYield;                           // inside DoEvents
@@ -135,6 +149,9 @@ public:
     std::string FormatShortDate(const SYSTEMTIME& t) override;
     void ClipboardClear() override;
     void ClipboardSetText(const std::string& text, int format) override;
+    std::vector<Monitor> Monitors() override { return monitors; }
+    bool ClaimSettingsFile(const std::string& path) override;
+    void SignalRunningClock(const std::string& path) override;
     void DialogLoad(AlarmFields& fields) override;
     void DialogShow() override;
     void DialogHide() override;
@@ -150,12 +167,17 @@ public:
     static int64_t fromCivil(int year, int month, int day, int hour, int minute, int second, int ms);
 
 private:
+    // The settings files claimed on one machine, and by which program.
+    using Claims = std::map<std::string, SimPlatform*>;
+
     Timer& timer(TimerId id) { return id == TimerId::Timer1 ? timer1 : timer2; }
     FormEvents& events();
 
     std::string folder_;
     FormEvents* events_ = nullptr;
     int64_t nowMs_ = 0;
+    std::shared_ptr<Claims> claims_;
+    int showRequests_ = 0;  // sent by other programs, not yet delivered
 };
 
 }  // namespace tw::sim
