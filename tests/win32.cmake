@@ -28,7 +28,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/ini_cases.h)
 endif()
 
 if(TARGET tarnwell)
-  foreach(name window hide drag tray alarm)
+  foreach(name window hide drag tray alarm focus single)
     add_test(NAME e2e_win32_${name}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>)
     set_tests_properties(e2e_win32_${name} PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)
