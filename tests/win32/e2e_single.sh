@@ -21,8 +21,23 @@ tray_found() {
   [ -n "$tray" ] && xwininfo -id "$tray" | grep -q 'Map State: IsViewable'
 }
 wait_for "the tray window" 20 tray_found
-tray_width() { xwininfo -id "$tray" | sed -n 's/^ *Width: //p'; }
-width_with_one=$(tray_width)
+# The icons are drawn in the tray window, one cell of about 20 pixels each from its left:
+# a cell holds an icon when it has dark pixels.
+tray_icons() {
+  local geometry cells=0 i dark
+  geometry=$(xwininfo -id "$tray" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                                          /^ *Height:/ {h=$2} END {print x, y, h}')
+  read -r gx gy gh <<<"$geometry"
+  import -window root -crop 160x20+"$gx"+$((gy + gh - 22)) +repage "$work/tray.png"
+  for i in 0 1 2 3 4 5; do
+    dark=$(convert "$work/tray.png" -crop 16x20+$((3 + i * 20))+0 +repage txt:- |
+           awk -F'[(),]' 'NR > 1 && $2 + $3 + $4 < 200 {n++} END {print n + 0}')
+    [ "$dark" -gt 10 ] && cells=$((cells + 1))
+  done
+  echo "$cells"
+}
+one_icon() { [ "$(tray_icons)" -eq 1 ]; }
+wait_for "one icon in the tray" 10 one_icon
 
 # Hidden with the tray icon's left press (the hide toggle), then a second start.
 read -r tx ty th < <(xwininfo -id "$tray" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -43,7 +58,7 @@ kill -0 "$clock_pid" 2>/dev/null || fail "the first clock ended"
 windows=$(xdotool search --name '^tarnwell$' 2>/dev/null | while read -r w; do
   xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | wc -l)
 [ "$windows" -eq 1 ] || fail "$windows clock windows are shown"
-[ "$(tray_width)" = "$width_with_one" ] || fail "the tray grew from $width_with_one to $(tray_width) pixels"
+[ "$(tray_icons)" -eq 1 ] || fail "$(tray_icons) icons in the tray"
 
 # A copy in another folder, with its own settings, runs beside it.
 other=$(mktemp -d "$work/other.XXXXXX")
@@ -56,6 +71,8 @@ two_shown() {
       xwininfo -id "$w" | grep -q 'Map State: IsViewable' && echo "$w"; done | wc -l)" -eq 2 ]
 }
 wait_for "the other folder's clock beside the first" 30 two_shown
+two_icons() { [ "$(tray_icons)" -eq 2 ]; }
+wait_for "the other clock's tray icon beside the first" 10 two_icons
 kill "$other_pid" 2>/dev/null || true
 wait "$other_pid" 2>/dev/null || true
 echo "PASS: back on the screen from wx=3000, zone on it; a second start ends with 0, one clock, one icon"
