@@ -1,5 +1,6 @@
 # End-to-end tests of the real Linux binary: each script starts its own Xvfb (numbered by
-# -displayfd), openbox and trayer, and drives the program with xdotool. They need xvfb,
+# -displayfd), a window manager (openbox; awesome, i3 and icewm for the place tests) and trayer,
+# and drives the program with xdotool and XTEST (libXtst). They need xvfb, i3-wm, awesome, icewm, libxtst6,
 # openbox, trayer, xdotool, x11-utils, x11-apps, x11-xserver-utils, xclip and imagemagick; a
 # missing tool fails the test.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -12,6 +13,7 @@ set(TARNWELL_E2E_SCRIPTS
   drag
   alarm
   dialog
+  place
 )
 foreach(name IN LISTS TARNWELL_E2E_SCRIPTS)
   add_test(NAME e2e_${name}

@@ -83,9 +83,11 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
         if (const auto depth = x11_->pixelDepth(w)) facePut_ = FacePut{*depth, x11_->createGc(w)};
     }
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
+        pressAt_ = QPoint(static_cast<int>(x), static_cast<int>(y));  // for the drag's grip
         deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, x, y); });
     };
     form_->onClosedBySystem = [this] { deliver([](FormEvents& e) { e.Form_ClosedBySystem(); }); };
+    watchPlace();
 }
 
 QtPlatform::~QtPlatform() = default;

@@ -113,6 +113,10 @@ private:
     }
     // Builds the alarm dialog's widgets on the fields it was loaded with.
     void buildDialog();
+    // qt/screens.cpp: reports the window's real place after a show and after any move that is
+    // not the drag's, and a change of screens or work areas.
+    void watchPlace();
+    void reportPlace();
 
     std::optional<X11> x11_;
     std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
@@ -154,6 +158,9 @@ private:
     QPointer<AlarmDialogView> dialog_;
 
     SingleClock single_;  // the claim on the settings file
+    bool dragging_ = false;                  // inside the drag's loop: its moves are the user's
+    std::optional<QPoint> reportedPlace_;    // the real place last reported to the core
+    std::optional<QPoint> pressAt_;          // the last press on the face, in window pixels
 };
 
 }  // namespace tw::qt
