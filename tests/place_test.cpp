@@ -44,6 +44,8 @@ TEST(OnScreenRule, PlacesOnAndOffTheMonitors) {
         {"on the first, below where the second ends", &kTwo, {1250, 990}, {1192, 936}},
         {"left of a primary with a monitor on its left", &kLeftOfPrimary, {-500, 100}, {-500, 100}},
         {"past the far left", &kLeftOfPrimary, {-2500, 100}, {-1920, 100}},
+        {"the far ends of the range pick the nearer monitor", &kTwo, {INT32_MAX, INT32_MAX}, {2216, 880}},
+        {"and on the other side", &kLeftOfPrimary, {INT32_MIN, INT32_MIN}, {-1920, 0}},
     };
     for (const Case& c : cases) {
         const POINT got = placeOnScreen(c.place, *c.monitors);

@@ -24,10 +24,11 @@ int64_t overlap(const Box& a, const Box& b) {
     return w > 0 && h > 0 ? w * h : 0;
 }
 
-// The square of the shortest distance between two rectangles (0 when they touch or overlap).
-int64_t distance2(const Box& a, const Box& b) {
-    const int64_t dx = std::max({b.left - a.right, a.left - b.right, int64_t{0}});
-    const int64_t dy = std::max({b.top - a.bottom, a.top - b.bottom, int64_t{0}});
+// The square of the shortest distance between two rectangles (0 when they touch or overlap),
+// in double: the squares of 32-bit places far apart pass the 64-bit range.
+double distance2(const Box& a, const Box& b) {
+    const auto dx = static_cast<double>(std::max({b.left - a.right, a.left - b.right, int64_t{0}}));
+    const auto dy = static_cast<double>(std::max({b.top - a.bottom, a.top - b.bottom, int64_t{0}}));
     return dx * dx + dy * dy;
 }
 
@@ -38,12 +39,14 @@ int64_t clampInto(int64_t v, int64_t low, int64_t high) { return high < low ? lo
 POINT placeOnScreen(POINT place, const std::vector<Monitor>& monitors) {
     const Box disc{place.x, place.y, int64_t{place.x} + kFormPixels, int64_t{place.y} + kFormPixels};
     const Monitor* nearest = nullptr;
-    int64_t bestOverlap = 0, bestDistance = 0;
+    int64_t bestOverlap = 0;
+    double bestDistance = 0;
     for (const Monitor& m : monitors) {
         const Box work = box(m.work);
         if (work.right <= work.left || work.bottom <= work.top) continue;  // no room at all
         if (contains(work, disc)) return place;
-        const int64_t o = overlap(work, disc), d = distance2(work, disc);
+        const int64_t o = overlap(work, disc);
+        const double d = distance2(work, disc);
         if (nearest == nullptr || o > bestOverlap || (o == 0 && bestOverlap == 0 && d < bestDistance)) {
             nearest = &m;
             bestOverlap = o;

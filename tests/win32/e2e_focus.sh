@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The clock never takes the keyboard focus: the keys typed into the user's window (Notepad)
 # before the clock starts, after it starts, after it hid under the pointer and came back, and
-# after a Ctrl+drag all reach that window; Alt+F4 then closes Notepad, not the clock.
+# after a Ctrl+drag all reach that window; Alt+F4 then closes Notepad, not the clock. (During
+# the drag itself Wine's move loop holds the focus on the clock.)
 source "$(dirname "$0")/e2e_lib.sh"
 command -v xclip >/dev/null || fail "xclip is missing"
 
@@ -32,7 +33,9 @@ xdotool mouseup 1
 xdotool keyup ctrl
 wait_for "the dragged place in the settings file" 10 ini_has "wx=640"
 pointer 900 700
-focus_in_notepad || fail "the clock took the focus with the drag"
+# Wine's move loop activates the window it moves; the clock hands the foreground back when
+# the drag ends.
+wait_for "the focus back in Notepad after the drag" 5 focus_in_notepad
 xdotool type --delay 20 "four"
 
 # What Notepad holds, through the clipboard.
