@@ -155,6 +155,22 @@ def second_start_ends_and_shows_the_first(session, binary):
     check(docked_icons(session) == docked_before, f"the docked windows: {docked_icons(session)}, {docked_before} before")
 
 
+@session_case(tray=False)
+def a_killed_clock_never_blocks_a_start(session, binary):
+    session.glide_pointer(900, 700)
+    first = Clock(session, binary, ini=ini_at(300, 300))
+    first.proc.kill()  # no chance to clean up: its lock file and socket stay behind
+    first.proc.wait()
+    wait_for(lambda: not session.search(["--pid", str(first.proc.pid), "--name", "^tarnwell$"]),
+             "the killed clock's window gone")
+    again = Clock(session, binary, folder=first.folder)
+    check(again.proc.poll() is None and again.visible(), "the next start runs")
+    # And it is the one a later start finds.
+    later = subprocess.run([first.exe], env=session.env, cwd=session.tmp, capture_output=True, timeout=10)
+    check(later.returncode == 0, f"the later start ended with {later.returncode}")
+    check(again.proc.poll() is None, "the running clock stays")
+
+
 def docked_icons(session):
     """The viewable windows inside the tray host's windows (the icons, and the host's own)."""
     host = set(session.search(["--pid", str(session.tray.pid)]))
@@ -210,4 +226,5 @@ if __name__ == "__main__":
     main([(c.__name__, c) for c in [openbox_far_off_place_comes_back, icewm_far_off_place_comes_back,
                                      awesome_placement_is_the_zone, i3_floating_placement_is_the_zone,
                                      smaller_screen_at_run_time_brings_it_back,
-                                     second_start_ends_and_shows_the_first, focused_window_keeps_its_keys]])
+                                     second_start_ends_and_shows_the_first, a_killed_clock_never_blocks_a_start,
+                                     focused_window_keeps_its_keys]])
