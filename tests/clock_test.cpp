@@ -14,6 +14,7 @@ TEST_F(Clock, StartupMakesItsPlatformCallsInOrder) {
     sim.load();
     const std::string path = sim.settingsFile();
     const std::vector<std::string> expected{
+        "ClaimSettingsFile(" + path + ")",
         "LoadFormIcon(101)",
         "FormHwnd",
         "GetPrivateProfileIntA(wx,wx,50," + path + ")",

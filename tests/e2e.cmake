@@ -1,8 +1,9 @@
 # End-to-end tests of the real Linux binary: each script starts its own Xvfb (numbered by
-# -displayfd), openbox and trayer, and drives the program with xdotool. They need xvfb,
+# -displayfd), a window manager (openbox; awesome, i3 and icewm for the place tests) and trayer,
+# and drives the program with xdotool and XTEST (libXtst). They need xvfb, i3-wm, awesome, icewm, libxtst6,
 # openbox, trayer, xdotool, x11-utils, x11-apps, x11-xserver-utils, xclip and imagemagick; the
-# StatusNotifierItem hosts' test also xfce4-panel, lxqt-panel, dbus-daemon, gdbus (libglib2.0-bin) and
-# libXtst. A missing tool fails the test.
+# StatusNotifierItem hosts' test also xfce4-panel, lxqt-panel, dbus-daemon and gdbus (libglib2.0-bin).
+# A missing tool fails the test.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(TARNWELL_E2E_SCRIPTS
@@ -15,6 +16,7 @@ set(TARNWELL_E2E_SCRIPTS
   alarm
   dialog
   settings_file
+  place
 )
 foreach(name IN LISTS TARNWELL_E2E_SCRIPTS)
   add_test(NAME e2e_${name}

@@ -43,6 +43,9 @@ struct Counter final : FormEvents {
     void Form_ClosedBySystem() override {}
     const MenuItem& TrayMenu() override { return menu; }
     void TrayMenu_Click(const std::string&) override {}
+    void Form_Moved(int32_t, int32_t) override {}
+    void Screens_Changed() override {}
+    void Form_ShowAsked() override {}
     void Command1_Click() override {}
     void Command2_Click() override {}
     void F3_CloseBox() override {}

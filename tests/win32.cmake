@@ -27,7 +27,7 @@ gtest_discover_tests(ini_profile_test DISCOVERY_TIMEOUT 60 TEST_PREFIX "WindowsP
 add_executable(taskbar_restart ${CMAKE_CURRENT_LIST_DIR}/win32/taskbar_restart.cpp)
 target_link_options(taskbar_restart PRIVATE -municode)
 target_link_libraries(taskbar_restart PRIVATE tarnwell_warnings)
-foreach(name window hide drag tray alarm place cli)
+foreach(name window hide drag tray alarm place cli focus single)
   add_test(NAME e2e_win32_${name}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>
                    $<TARGET_FILE:taskbar_restart>)

@@ -1,6 +1,7 @@
 // Startup, the tick, the unload handling and exit.
 #include "app/clock.h"
 
+#include "app/screens.h"
 #include "settings/settings.h"
 
 namespace tw {
@@ -13,6 +14,13 @@ Form1::Form1(Platform& p) : p_(p), mnuEdit_(buildMenu()), F3_(p) {
 }
 
 void Form1::Form_Load() {
+    // One clock per settings file: a second start shows the running clock if "Quenby " hid it,
+    // then ends, before it has a tray icon or shows a window of its own.
+    const std::string path = settingsPath(p_);
+    if (!p_.ClaimSettingsFile(path)) {
+        p_.SignalRunningClock(path);
+        p_.End();
+    }
     icon_ = p_.LoadFormIcon(kIconResource);
     s_.shown = 1;
     s_.lastss = 60;  // no real second or minute: the first tick always draws
@@ -25,6 +33,11 @@ void Form1::Form_Load() {
     seh.checked = c != 0;
     s_.sehon = seh.checked ? -1 : 0;
     p_.SetSecondsShown(s_.sehon == -1);
+    // A stored place off every monitor (one unplugged since) is brought onto the nearest one;
+    // the file keeps the stored place for when that monitor is back.
+    const POINT on = placeOnScreen({s_.wx, s_.wy}, p_.Monitors());
+    s_.wx = on.x;
+    s_.wy = on.y;
     p_.SetFormLeft(s_.wx * p_.TwipsPerPixelX());
     p_.SetFormTop(s_.wy * p_.TwipsPerPixelY());
 
@@ -47,6 +60,7 @@ void Form1::Form_Load() {
     p_.SetWindowPos(hwnd_, kHWND_TOPMOST, 0, 0, 0, 0, kSWP_SHOWWINDOW | kSWP_NOMOVE | kSWP_NOSIZE);
     s_.hotr = s_.wx + 87;
     s_.hotb = s_.wy + 87;
+    placed_ = true;
     buildSheets(p_, surfaces_);
     p_.SetFormVisible(true);
 }
@@ -80,6 +94,22 @@ void Form1::Timer1_Timer() {
         tickDrawing_ = false;
         s_.lastss = s_.ss;
     }
+}
+
+void Form1::keepOnScreen() {
+    const POINT on = placeOnScreen({s_.wx, s_.wy}, p_.Monitors());
+    if (on.x == s_.wx && on.y == s_.wy) return;
+    p_.SetFormLeft(on.x * p_.TwipsPerPixelX());
+    p_.SetFormTop(on.y * p_.TwipsPerPixelY());
+    Form_Moved(on.x, on.y);
+}
+
+void Form1::Screens_Changed() {
+    if (placed_) keepOnScreen();
+}
+
+void Form1::Form_ShowAsked() {
+    if (placed_ && s_.shown == 1 && !p_.FormVisible()) p_.SetFormVisible(true);
 }
 
 void Form1::Timer2_Timer() { quickTimerTick(p_, s_.quick); }

@@ -38,6 +38,13 @@ public:
     void Form_ClosedBySystem() override;
     const MenuItem& TrayMenu() override { return mnuEdit_; }
     void TrayMenu_Click(const std::string& name) override;
+    // The real place becomes wx / wy and the base of the hide zone, its extent kept; nothing
+    // is written.
+    void Form_Moved(int32_t x, int32_t y) override;
+    // A place no longer wholly on a monitor's work area moves onto the nearest one, unwritten.
+    void Screens_Changed() override;
+    // A clock hidden by "Quenby " comes back; one hidden under the pointer stays hidden.
+    void Form_ShowAsked() override;
     void Command1_Click() override { F3_.ok(); }
     void Command2_Click() override { F3_.cancel(); }
     void F3_CloseBox() override { F3_.closeBox(); }
@@ -67,6 +74,8 @@ public:
 private:
     MenuItem& menuItem(const std::string& name);
     void popup(int flags);
+    // Puts the window at the nearest place wholly on a monitor, when it is not on one.
+    void keepOnScreen();
 
     Platform& p_;
     ClockState s_;
@@ -80,6 +89,8 @@ private:
     // True while the tick's own face drawing yields: a tick nested there does not run the
     // minute or second step again for what the outer step is about to draw.
     bool tickDrawing_ = false;
+    // Set once startup has given the hide zone its base: real places are taken from then on.
+    bool placed_ = false;
 };
 
 }  // namespace tw

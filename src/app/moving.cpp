@@ -27,4 +27,13 @@ void Form1::Picture1_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/, f
     wini(p_, kSettingWy, decimalText(s_.wy));
 }
 
+void Form1::Form_Moved(int32_t x, int32_t y) {
+    if (!placed_) return;  // startup puts the window where the zone will be
+    // The zone's limits keep their distance: 87 after startup, 94 after a mouse-down.
+    s_.hotr = x + (s_.hotr - s_.wx);
+    s_.hotb = y + (s_.hotb - s_.wy);
+    s_.wx = x;
+    s_.wy = y;
+}
+
 }  // namespace tw

@@ -28,6 +28,18 @@ struct POINT {
     int32_t x = 0, y = 0;
 };
 
+// A rectangle of screen pixels; right and bottom lie just outside it.
+struct ScreenRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+// One monitor: its whole area and its work area (the part that panels and taskbars leave free).
+struct Monitor {
+    ScreenRect area;
+    ScreenRect work;
+};
+
 using HWND = int32_t;   // window handle as the core stores it (32 significant bits)
 using HICON = int32_t;  // icon handle, likewise
 using HRGN = int32_t;   // region handle, likewise
@@ -127,6 +139,13 @@ public:
     // it in the pop-up runs.
     virtual const MenuItem& TrayMenu() = 0;
     virtual void TrayMenu_Click(const std::string& name) = 0;
+    // The window's real top-left in screen pixels: once after it is first shown, and after
+    // anything but the user's drag moved it (the window manager, a change of screens).
+    virtual void Form_Moved(int32_t x, int32_t y) = 0;
+    // The monitors, their areas or their work areas changed.
+    virtual void Screens_Changed() = 0;
+    // Another start of the program with the same settings file asked this clock to show itself.
+    virtual void Form_ShowAsked() = 0;
     // The alarm dialog: its buttons, and its close box.
     virtual void Command1_Click() = 0;  // "OK"
     virtual void Command2_Click() = 0;  // "cancel"
@@ -250,6 +269,17 @@ public:
     // Clears the clipboard; then puts text on it in CF_TEXT (format 1).
     virtual void ClipboardClear() = 0;
     virtual void ClipboardSetText(const std::string& text, int format) = 0;
+
+    // The monitors with their work areas; empty where the system cannot tell (then no place is
+    // corrected).
+    virtual std::vector<Monitor> Monitors() { return {}; }
+    // True when no other running clock uses the settings file at `path` (UTF-8): from then on
+    // this program holds it until it ends, however it ends. False when another clock holds it;
+    // true where the system offers no way to tell.
+    virtual bool ClaimSettingsFile(const std::string& /*path*/) { return true; }
+    // Asks the clock that holds the settings file at `path` to run its Form_ShowAsked; returns
+    // without waiting for it to happen. Nothing where unsupported.
+    virtual void SignalRunningClock(const std::string& /*path*/) {}
 
     // The alarm dialog F3's view, bound to the core's fields from DialogLoad to DialogUnload.
     virtual void DialogLoad(AlarmFields& fields) = 0;   // created hidden

@@ -61,8 +61,10 @@ def drag_past_the_edges_and_restart(session, binary):
     clock.stop()
     session.move_pointer(600, 600)  # out of the new place's hide zone
     again = Clock(session, binary, folder=clock.folder)
+    # The next start shows the whole disc: at the nearest place on the screen, the file unchanged.
     info = again.info()
-    check((info["x"], info["y"]) == target, f"the window after a restart: {info}")
+    check((info["x"], info["y"]) == (0, 0), f"the window after a restart: {info}")
+    check(saved_place(again) == target, "the stored place kept")
 
 
 @session_case()

@@ -1,7 +1,7 @@
 """The shared harness of the end-to-end tests of the real Linux binary.
 
-Starts a private X server (Xvfb, numbered by -displayfd), a window manager (openbox) and an
-XEmbed tray host (trayer), copies the program into a fresh folder with the settings file the
+Starts a private X server (Xvfb, numbered by -displayfd), a window manager (openbox, or
+another one asked for) and an XEmbed tray host (trayer), copies the program into a fresh folder with the settings file the
 test wants beside it, starts it and finds its windows. Everything waits for conditions with a
 deadline; nothing sleeps for a fixed time and nothing is tried twice.
 """
@@ -88,8 +88,33 @@ class Xlib:
         self.xext.XShapeGetRectangles.restype = ctypes.POINTER(XRectangle)
         self.xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                                   ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        xtst = ctypes.util.find_library("Xtst")
+        check(xtst is not None, "libXtst is not installed")
+        self.xtst = ctypes.CDLL(xtst)
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
         self.dpy = self.lib.XOpenDisplay(display_name.encode())
         check(self.dpy, f"cannot open {display_name} with Xlib")
+
+    def pointer(self):
+        """The pointer's place on the root window."""
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        u = ctypes.c_ulong()
+        i = ctypes.c_int()
+        root_x, root_y = ctypes.c_int(), ctypes.c_int()
+        mask = ctypes.c_uint()
+        self.lib.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+        self.lib.XQueryPointer(self.dpy, self.lib.XDefaultRootWindow(self.dpy), ctypes.byref(u), ctypes.byref(u),
+                               ctypes.byref(root_x), ctypes.byref(root_y), ctypes.byref(i), ctypes.byref(i),
+                               ctypes.byref(mask))
+        return root_x.value, root_y.value
+
+    def fake_motion(self, x, y):
+        """Moves the pointer through XTEST, as a mouse does (with XInput 2 raw motion), not by a warp."""
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        self.lib.XFlush(self.dpy)
 
     def shape_extents(self, window, kind):
         """The extents (w, h, x, y) of a window's shape of the kind (0 bounding, 2 input); None without one."""
@@ -133,11 +158,26 @@ class Xlib:
             self.dpy = None
 
 
+# The window managers the tests run under: the command line (with "{config}" for a file of the
+# session's own, written from the text given) and the configuration.
+I3_CONFIG = """# i3 config file (v4)
+font pango:monospace 8
+for_window [title="^tarnwell$"] floating enable
+"""
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], None),
+    "awesome": (["awesome"], None),  # its default rc.lua
+    "i3": (["i3", "-c", "{config}"], I3_CONFIG),
+    "icewm": (["icewm"], None),
+}
+
+
 class Session:
     """An X server with a window manager and, if asked, a tray host."""
 
-    def __init__(self, tray=True):
-        require_tools("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xlogo")
+    def __init__(self, tray=True, wm="openbox"):
+        self.wm = wm
+        require_tools("Xvfb", WINDOW_MANAGERS[wm][0][0], "xdotool", "xprop", "xwininfo", "xlogo")
         if tray:
             require_tools("trayer")
         self.tmp = tempfile.mkdtemp(prefix="tarnwell-e2e-")
@@ -164,7 +204,7 @@ class Session:
             "LANG": "C.UTF-8",
         }
         self.xlib = Xlib(self.display)
-        self._start_openbox()
+        self._start_wm()
         self.tray = None
         if tray:
             self.start_tray()
@@ -192,13 +232,19 @@ class Session:
         os.close(read_end)
         return ":" + number.decode().strip()
 
-    def _start_openbox(self):
-        self.spawn(["openbox", "--sm-disable"], "openbox")
+    def _start_wm(self):
+        argv, config = WINDOW_MANAGERS[self.wm]
+        if config is not None:
+            path = os.path.join(self.tmp, self.wm + ".config")
+            with open(path, "w") as f:
+                f.write(config)
+            argv = [a.replace("{config}", path) for a in argv]
+        self.spawn(argv, self.wm)
         wait_for(lambda: "window id #" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
-                 "openbox to announce itself")
-        # Openbox says it is there before it reliably manages new windows (a window mapped in
-        # that moment stays unmanaged for good): map throw-away windows, one after the other,
-        # until one of them has been reparented.
+                 f"{self.wm} to announce itself")
+        # A window manager says it is there before it reliably manages new windows (a window
+        # mapped in that moment stays unmanaged for good): map throw-away windows, one after the
+        # other, until one of them has been reparented.
         root = self.root()
         deadline = time.monotonic() + DEFAULT_TIMEOUT
         managed = False
@@ -326,6 +372,13 @@ class Session:
     def move_pointer(self, x, y):
         self.xdotool("mousemove", x, y)
         wait_for(lambda: self.pointer() == (x, y), f"the pointer at ({x}, {y})")
+
+    def glide_pointer(self, x, y, steps=4):
+        """Moves the pointer to (x, y) through XTEST motion in a few steps, as a mouse moves it."""
+        x0, y0 = self.xlib.pointer()
+        for i in range(1, steps + 1):
+            self.xlib.fake_motion(x0 + (x - x0) * i // steps, y0 + (y - y0) * i // steps)
+        wait_for(lambda: self.xlib.pointer() == (x, y), f"the pointer at ({x}, {y})")
 
 
 class Image:
@@ -473,12 +526,12 @@ def main(cases):
     sys.exit(0 if failed == 0 and passed > 0 else 1)
 
 
-def session_case(tray=True):
+def session_case(tray=True, wm="openbox"):
     """Decorates a case taking (session, binary): a fresh session each time, always closed."""
 
     def wrap(fn):
         def run(binary):
-            session = Session(tray=tray)
+            session = Session(tray=tray, wm=wm)
             try:
                 fn(session, binary)
             finally:

@@ -41,18 +41,18 @@ def placement_from_settings(session, binary):
     info = clock.info()
     check((info["x"], info["y"], info["w"], info["h"]) == (50, 50, 88, 88), f"default placement: {info}")
     clock.stop()
-    # Stored places, partly past the left and upper edges and past the right and lower ones.
-    for x, y in [(-40, -30), (SCREEN_W - 30, SCREEN_H - 20), (640, 2)]:
+    # Stored places: wholly on the screen as they are; partly past the left and upper edges
+    # or past the right and lower ones, the nearest place with the whole disc on the screen.
+    # The settings file keeps what it held.
+    for (x, y), place in [((640, 2), (640, 2)), ((SCREEN_W - 88, SCREEN_H - 88), (SCREEN_W - 88, SCREEN_H - 88)),
+                          ((-40, -30), (0, 0)), ((SCREEN_W - 30, SCREEN_H - 20), (SCREEN_W - 88, SCREEN_H - 88)),
+                          ((3000, -2500), (SCREEN_W - 88, 0))]:
         clock = Clock(session, binary, ini=ini_at(x, y))
         info = clock.info()
-        check((info["x"], info["y"], info["w"], info["h"]) == (x, y, 88, 88), f"placement at ({x}, {y}): {info}")
-        check(requested_location(session, clock.window) == (x, y), "the location asked for")
+        check((info["x"], info["y"], info["w"], info["h"]) == place + (88, 88), f"placement for ({x}, {y}): {info}")
+        check(requested_location(session, clock.window) == place, "the location asked for")
+        check((clock.setting("wx", "wx"), clock.setting("wy", "wy")) == (str(x), str(y)), "the stored place kept")
         clock.stop()
-    # Far off the screen: the program asks for exactly that place (openbox keeps a tenth of a
-    # window on the screen, so the window itself ends at the screen's edge).
-    clock = Clock(session, binary, ini=ini_at(3000, -2500))
-    check(requested_location(session, clock.window) == (3000, -2500), "the far-off location asked for")
-    clock.stop()
 
 
 @session_case()

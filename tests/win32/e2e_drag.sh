@@ -5,6 +5,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 write_ini "[wx]" "wx=200" "[wy]" "wy=150"
 pointer 700 600
+start_notepad  # the window the user types in; the clock never takes the focus from it
 start_clock
 wait_for "the window at (200, 150)" 10 at_place 200 150
 
@@ -39,5 +40,7 @@ stop_clock
 wait_for "the first clock gone" 10 no_clock_window
 pointer 700 600
 start_clock
-wait_for "the next start at the saved place" 10 at_place -30 -25
+# The next start shows the whole disc: at the nearest place on the screen, the file unchanged.
+wait_for "the next start with the whole disc on the screen" 10 at_place 0 0
+ini_has "wx=-30" && ini_has "wy=-25" || fail "the stored place was not kept"
 echo "PASS: Ctrl+drag moves the clock and the place is kept in tarnwell.ini"

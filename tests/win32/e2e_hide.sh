@@ -9,6 +9,7 @@ motion() { python3 "$(dirname "$0")/../e2e/xtest_move.py" "$@"; }
 
 write_ini "[wx]" "wx=200" "[wy]" "wy=150"
 pointer 700 600
+start_notepad  # the window the user types in; the clock never takes the focus from it
 start_clock
 wait_for "the window at (200, 150)" 10 at_place 200 150
 

@@ -16,6 +16,8 @@ exe=${1:?usage: $0 path/to/tarnwell.exe}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwell-e2e.XXXXXX")
 clock_pid=""
 win=""
+notepad_pid=""
+notepad=""
 
 fail() {
   echo "FAIL: $*" >&2
@@ -57,6 +59,10 @@ cleanup() {
   # No key or button left held for the next test.
   xdotool keyup ctrl 2>/dev/null || true
   stop_clock
+  if [ -n "$notepad_pid" ]; then
+    kill "$notepad_pid" 2>/dev/null || true
+    wait "$notepad_pid" 2>/dev/null || true
+  fi
   # The next test starts with no clock window left on the display.
   local deadline=$(($(date +%s%N) + 10000000000))
   until no_clock_window || [ "$(date +%s%N)" -ge "$deadline" ]; do sleep 0.05; done
@@ -106,3 +112,19 @@ at_place() { [ "$(geometry)" = "$1 $2 88 88" ]; }
 # The pointer at (x, y). GetCursorPos is stale until the pointer first moves after start, so
 # every test moves it before relying on it.
 pointer() { xdotool mousemove "$1" "$2"; }
+
+# start_notepad: the user's own window, Wine's Notepad, started and holding the keyboard focus.
+# Wine sees keys (Ctrl among them) only through the X focus on one of its windows.
+start_notepad() {
+  (cd "$work" && exec wine notepad) >"$work/notepad.log" 2>&1 &
+  notepad_pid=$!
+  wait_for "Notepad's window" 30 notepad_found
+  wait_for "Notepad shown" 10 notepad_mapped
+  wait_for "the keyboard focus in Notepad" 10 focus_in_notepad
+}
+notepad_found() {
+  notepad=$(xdotool search --name 'Notepad$' 2>/dev/null | head -n 1)
+  [ -n "$notepad" ]
+}
+notepad_mapped() { xwininfo -id "$notepad" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+focus_in_notepad() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$notepad" ]; }

@@ -26,6 +26,11 @@ struct RecordedEvents : tw::FormEvents {
     void Form_ClosedBySystem() override { lines.push_back("Form_ClosedBySystem"); }
     const tw::MenuItem& TrayMenu() override { return menu; }
     void TrayMenu_Click(const std::string& name) override { lines.push_back("TrayMenu_Click(" + name + ")"); }
+    void Form_Moved(int32_t x, int32_t y) override {
+        lines.push_back("Form_Moved(" + std::to_string(x) + "," + std::to_string(y) + ")");
+    }
+    void Screens_Changed() override { lines.push_back("Screens_Changed"); }
+    void Form_ShowAsked() override { lines.push_back("Form_ShowAsked"); }
     void Command1_Click() override { lines.push_back("Command1_Click"); }
     void Command2_Click() override { lines.push_back("Command2_Click"); }
     void F3_CloseBox() override { lines.push_back("F3_CloseBox"); }

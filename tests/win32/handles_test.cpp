@@ -75,6 +75,21 @@ TEST(Owned, MenuGoesWithItsSubMenus) {
     EXPECT_FALSE(::IsMenu(sub));
 }
 
+TEST(Owned, KernelObjectClosesItsHandle) {
+    // A named mutex exists while a handle to it is open: the last close ends it.
+    const wchar_t* name = L"Local\\tarnwell-handles-test";
+    auto exists = [&] {
+        const KernelObject opened(::OpenMutexW(SYNCHRONIZE, FALSE, name));
+        return static_cast<bool>(opened);
+    };
+    {
+        const KernelObject mutex(::CreateMutexW(nullptr, FALSE, name));
+        ASSERT_TRUE(mutex);
+        EXPECT_TRUE(exists());
+    }
+    EXPECT_FALSE(exists());
+}
+
 TEST(Selection, PutsTheOldObjectBack) {
     const MemoryDc dc(::CreateCompatibleDC(nullptr));
     ASSERT_TRUE(dc);

@@ -238,6 +238,78 @@ TEST_F(PlatformFixture, ClosedBySystemIsReported) {
     EXPECT_TRUE(::IsWindow(hwnd));  // the core unloads the window, the backend does not
 }
 
+TEST_F(PlatformFixture, TheClockIsNeverActivated) {
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+    EXPECT_NE(exStyle & WS_EX_NOACTIVATE, 0u);
+    EXPECT_EQ(::SendMessageW(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+              MA_NOACTIVATE);
+    // The core's topmost show (0x43) leaves the active window as it was.
+    const HWND other = ::CreateWindowExW(0, L"STATIC", L"the user's window", WS_OVERLAPPEDWINDOW, 300, 300, 200, 100,
+                                         nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ::ShowWindow(other, SW_SHOW);
+    ::SetForegroundWindow(other);
+    ::SetActiveWindow(other);
+    ASSERT_TRUE(pumpUntil([&] { return ::GetActiveWindow() == other; }, std::chrono::seconds(5)));
+    platform.SetWindowPos(platform.FormHwnd(), tw::kHWND_TOPMOST, 0, 0, 0, 0, 0x43);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+    EXPECT_EQ(::GetActiveWindow(), other);
+    platform.SetFormVisible(false);
+    platform.SetFormVisible(true);
+    EXPECT_EQ(::GetActiveWindow(), other);
+    ::DestroyWindow(other);
+}
+
+TEST_F(PlatformFixture, TheRealPlaceIsReportedOnShowAndMoveOnlyOnChange) {
+    platform.SetFormLeft(100 * platform.TwipsPerPixelX());  // hidden: nothing to report
+    platform.SetFormTop(200 * platform.TwipsPerPixelY());
+    EXPECT_TRUE(events.lines.empty());
+    platform.SetWindowPos(platform.FormHwnd(), tw::kHWND_TOPMOST, 0, 0, 0, 0, 0x43);  // shown
+    ::SetWindowPos(hwnd, nullptr, 140, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);  // moved by another
+    ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    platform.SetFormVisible(false);
+    platform.SetFormVisible(true);  // shown again at the same place: nothing new
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"Form_Moved(100,200)", "Form_Moved(140,260)"}));
+}
+
+TEST_F(PlatformFixture, ChangesOfScreensAreReported) {
+    ::SendMessageW(hwnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+    ::SendMessageW(hwnd, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    ::SendMessageW(hwnd, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);  // not the work area: nothing
+    RECT suggested{0, 0, 88, 88};
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"Screens_Changed", "Screens_Changed", "Screens_Changed"}));
+}
+
+TEST_F(PlatformFixture, MonitorsHaveTheirWorkAreasInside) {
+    const std::vector<tw::Monitor> monitors = platform.Monitors();
+    ASSERT_FALSE(monitors.empty());
+    for (const tw::Monitor& m : monitors) {
+        EXPECT_LT(m.area.left, m.area.right);
+        EXPECT_LE(m.area.left, m.work.left);
+        EXPECT_LE(m.work.right, m.area.right);
+        EXPECT_LE(m.area.top, m.work.top);
+        EXPECT_LE(m.work.bottom, m.area.bottom);
+    }
+    EXPECT_EQ(monitors[0].area.right - monitors[0].area.left, ::GetSystemMetrics(SM_CXSCREEN));
+}
+
+TEST_F(PlatformFixture, OneClaimPerSettingsFileHoweverSpelledAndItsRequestReachesTheHolder) {
+    const std::string folder = platform.AppPath();
+    const std::string path = folder + "\\claim-test\\tarnwell.ini";
+    ASSERT_TRUE(platform.ClaimSettingsFile(path));
+    {
+        Win32Platform second(::GetModuleHandleW(nullptr));
+        std::string spelled = path;
+        for (char& c : spelled) c = static_cast<char>(::toupper(static_cast<unsigned char>(c)));
+        EXPECT_FALSE(second.ClaimSettingsFile(spelled)) << "the same file in capitals";
+        EXPECT_FALSE(second.ClaimSettingsFile(folder + "\\claim-test\\..\\claim-test\\tarnwell.ini"));
+        EXPECT_TRUE(second.ClaimSettingsFile(folder + "\\other\\tarnwell.ini")) << "another file";
+        second.SignalRunningClock(path);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return events.count("Form_ShowAsked") == 1; }, std::chrono::seconds(5)));
+}
+
 TEST_F(PlatformFixture, UnloadDestroysTheWindowAndItsDialog) {
     tw::AlarmFields fields;
     platform.DialogLoad(fields);

@@ -99,9 +99,11 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
                                                           pointerQuery_ ? pointerQuery_->inputOpcode() : 0);
     }
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
+        pressAt_ = QPoint(static_cast<int>(x), static_cast<int>(y));  // for the drag's grip
         deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, x, y); });
     };
     form_->onClosedBySystem = [this] { deliver([](FormEvents& e) { e.Form_ClosedBySystem(); }); };
+    watchPlace();
 }
 
 QtPlatform::~QtPlatform() = default;

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/qt/pointer.h"
+#include "platform/qt/single.h"
 #include "platform/qt/timers.h"
 #include "platform/qt/x11.h"
 
@@ -96,6 +97,9 @@ public:
     std::string FormatShortDate(const SYSTEMTIME& t) override;
     void ClipboardClear() override;
     void ClipboardSetText(const std::string& text, int format) override;
+    std::vector<Monitor> Monitors() override;                    // qt/screens.cpp
+    bool ClaimSettingsFile(const std::string& path) override;    // qt/single.cpp
+    void SignalRunningClock(const std::string& path) override;   // qt/single.cpp
     void DialogLoad(AlarmFields& fields) override;
     void DialogShow() override;
     void DialogHide() override;
@@ -137,6 +141,10 @@ private:
     // Form1 as a layer surface (layershell.h): its pointer, and its press on the face.
     Pointer layerPointer() const;
     void openLayer();
+    // qt/screens.cpp: reports the window's real place after a show and after any move that is
+    // not the drag's, and a change of screens or work areas.
+    void watchPlace();
+    void reportPlace();
 
     std::optional<X11> x11_;
     std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
@@ -175,6 +183,11 @@ private:
     // when it is first shown.
     AlarmFields* dialogFields_ = nullptr;
     QPointer<AlarmDialogView> dialog_;
+
+    SingleClock single_;  // the claim on the settings file
+    bool dragging_ = false;                  // inside the drag's loop: its moves are the user's
+    std::optional<QPoint> reportedPlace_;    // the real place last reported to the core
+    std::optional<QPoint> pressAt_;          // the last press on the face, in window pixels
 };
 
 }  // namespace tw::qt

@@ -218,14 +218,16 @@ int pixels(double twips) { return static_cast<int>(std::lround(twips / QtPlatfor
 
 HWND QtPlatform::FormHwnd() { return form_ ? static_cast<HWND>(form_->winId()) : 0; }
 
+// Form1's left and top are those of the window itself, not of a frame a window manager put
+// around it (awesome's border): Qt's move() places the frame.
 void QtPlatform::SetFormLeft(double twips) {
     if (layer_) return layer_->setPlace(pixels(twips), layer_->y());
-    if (form_) form_->move(pixels(twips), form_->y());
+    if (form_) form_->move(pixels(twips) - (form_->geometry().x() - form_->x()), form_->y());
 }
 
 void QtPlatform::SetFormTop(double twips) {
     if (layer_) return layer_->setPlace(layer_->x(), pixels(twips));
-    if (form_) form_->move(form_->x(), pixels(twips));
+    if (form_) form_->move(form_->x(), pixels(twips) - (form_->geometry().y() - form_->y()));
 }
 
 void QtPlatform::SetFormWidth(double twips) {
@@ -336,7 +338,17 @@ int32_t QtPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const 
 void QtPlatform::moveWithPointer() {
     const Pointer start = pointer();
     if ((start.mask & XCB_BUTTON_MASK_1) == 0) return;  // released already: nothing to follow
-    const QPoint origin = layer_ ? QPoint(layer_->x(), layer_->y()) : form_->pos();
+    auto realPlace = [&]() -> std::optional<QPoint> {
+        if (layer_) return QPoint(layer_->x(), layer_->y());
+        if (!x11_) return std::nullopt;
+        return x11_->rootPosition(*form_);
+    };
+    // Where the window really is, not where Qt last asked for it: a window manager may have
+    // placed it elsewhere (i3 and awesome do).
+    const QPoint origin = realPlace().value_or(form_->geometry().topLeft());
+    // The point of the face that was pressed stays under the pointer, as with a caption drag,
+    // however far the pointer went before this loop began.
+    const QPoint grip = pressAt_ ? *pressAt_ : QPoint(start.x, start.y) - origin;
     QPoint target = origin;
 
     // The window follows the pointer on every motion event the window still gets, and on a
@@ -349,7 +361,7 @@ void QtPlatform::moveWithPointer() {
             return;
         }
         const Pointer p = pointer();
-        const QPoint next = origin + QPoint(p.x - start.x, p.y - start.y);
+        const QPoint next = QPoint(p.x, p.y) - grip;
         if (next != target) {
             target = next;
             if (layer_)
@@ -375,8 +387,7 @@ void QtPlatform::moveWithPointer() {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 300) {
-        const auto at = x11_->rootPosition(*form_);
-        if (!at || *at == target) break;
+        if (realPlace().value_or(target) == target) break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 }

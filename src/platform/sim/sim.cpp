@@ -36,8 +36,15 @@ int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 }  // namespace
 
-SimPlatform::SimPlatform(std::string appFolder) : folder_(std::move(appFolder)) {
+SimPlatform::SimPlatform(std::string appFolder, SimPlatform* sameMachine)
+    : folder_(std::move(appFolder)),
+      claims_(sameMachine != nullptr ? sameMachine->claims_ : std::make_shared<Claims>()) {
     setTime(2026, 12, 20, 10, 10, 30);
+}
+
+SimPlatform::~SimPlatform() {
+    // The claims go with the program.
+    std::erase_if(*claims_, [this](const auto& claim) { return claim.second == this; });
 }
 
 int64_t SimPlatform::fromCivil(int year, int month, int day, int hour, int minute, int second, int ms) {
@@ -117,6 +124,19 @@ void SimPlatform::chooseInTrayMenu(const std::string& name) {
 }
 
 void SimPlatform::mouseDownOnFace(int16_t button) { events().Picture1_MouseDown(button, 0, 0, 0); }
+
+void SimPlatform::moveBySystem(int32_t x, int32_t y) {
+    moveWindowTo(x, y);
+    events().Form_Moved(x, y);
+}
+
+void SimPlatform::screensChanged() { events().Screens_Changed(); }
+
+int SimPlatform::deliverShowRequests() {
+    const int n = showRequests_;
+    for (; showRequests_ > 0; --showRequests_) events().Form_ShowAsked();
+    return n;
+}
 
 std::string SimPlatform::settingsFile() const { return folder_ + "/tarnwell.ini"; }
 
@@ -372,6 +392,16 @@ void SimPlatform::ClipboardClear() {
 void SimPlatform::ClipboardSetText(const std::string& text, int format) {
     calls.push_back(fmt("ClipboardSetText(%d)", format));
     clipboard = text;
+}
+
+bool SimPlatform::ClaimSettingsFile(const std::string& path) {
+    calls.push_back("ClaimSettingsFile(" + path + ")");
+    return claims_->try_emplace(path, this).first->second == this;
+}
+
+void SimPlatform::SignalRunningClock(const std::string& path) {
+    calls.push_back("SignalRunningClock(" + path + ")");
+    if (const auto held = claims_->find(path); held != claims_->end()) ++held->second->showRequests_;
 }
 
 void SimPlatform::DialogLoad(AlarmFields& fields) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,8 +37,13 @@ struct BlitCall {
 
 class SimPlatform final : public Platform {
 public:
-    // `appFolder` is the program's folder; the settings file lives there.
-    explicit SimPlatform(std::string appFolder);
+    // `appFolder` is the program's folder; the settings file lives there. A program started on
+    // the same machine as `sameMachine` shares its claims on settings files; alone, every claim
+    // succeeds.
+    explicit SimPlatform(std::string appFolder, SimPlatform* sameMachine = nullptr);
+    ~SimPlatform() override;
+    SimPlatform(const SimPlatform&) = delete;
+    SimPlatform& operator=(const SimPlatform&) = delete;
 
     // ---- inputs ----
     // Sets the local clock; the day of the week follows from the date.
@@ -48,6 +54,8 @@ public:
     bool ctrl = false;    // Ctrl held down
     // Moves the window to screen pixels (x, y), as the user's drag does.
     void moveWindowTo(int32_t x, int32_t y);
+    // The monitors and work areas; none known by default.
+    std::vector<Monitor> monitors;
 
     // ---- the file system, as the settings' place rule sees it ----
     // The environment that names the user's settings folder (XDG_CONFIG_HOME, HOME). Left
@@ -66,6 +74,11 @@ public:
     std::optional<MenuItem> trayMenu();
     void chooseInTrayMenu(const std::string& name);
     void mouseDownOnFace(int16_t button);
+    // The window manager puts the window at (x, y), and the backend reports the real place.
+    void moveBySystem(int32_t x, int32_t y);
+    void screensChanged();        // after the test changed `monitors`
+    // Delivers the show requests that other programs sent; how many there were.
+    int deliverShowRequests();
 
     // ---- hooks: code that runs inside the platform's nested loops ----
     std::function<void()> onYield;                           // inside DoEvents
@@ -157,6 +170,9 @@ public:
     std::string FormatShortDate(const SYSTEMTIME& t) override;
     void ClipboardClear() override;
     void ClipboardSetText(const std::string& text, int format) override;
+    std::vector<Monitor> Monitors() override { return monitors; }
+    bool ClaimSettingsFile(const std::string& path) override;
+    void SignalRunningClock(const std::string& path) override;
     void DialogLoad(AlarmFields& fields) override;
     void DialogShow() override;
     void DialogHide() override;
@@ -172,6 +188,9 @@ public:
     static int64_t fromCivil(int year, int month, int day, int hour, int minute, int second, int ms);
 
 private:
+    // The settings files claimed on one machine, and by which program.
+    using Claims = std::map<std::string, SimPlatform*>;
+
     Timer& timer(TimerId id) { return id == TimerId::Timer1 ? timer1 : timer2; }
     FormEvents& events();
     bool mayWriteIn(const std::string& folder) const;  // a new file can be made there
@@ -179,6 +198,8 @@ private:
     std::string folder_;
     FormEvents* events_ = nullptr;
     int64_t nowMs_ = 0;
+    std::shared_ptr<Claims> claims_;
+    int showRequests_ = 0;  // sent by other programs, not yet delivered
 };
 
 }  // namespace tw::sim

@@ -44,6 +44,7 @@ inline void deleteMenu(HMENU h) { ::DestroyMenu(h); }  // with its sub-menus
 inline void deleteIcon(HICON h) { ::DestroyIcon(h); }
 inline void deleteMemoryDc(HDC h) { ::DeleteDC(h); }
 inline void freeGlobal(HGLOBAL h) { ::GlobalFree(h); }
+inline void closeKernelObject(HANDLE h) { ::CloseHandle(h); }
 
 using Font = Owned<HFONT, &deleteGdiObject>;
 using Brush = Owned<HBRUSH, &deleteGdiObject>;
@@ -51,6 +52,7 @@ using Menu = Owned<HMENU, &deleteMenu>;
 using Icon = Owned<HICON, &deleteIcon>;
 using MemoryDc = Owned<HDC, &deleteMemoryDc>;
 using GlobalMemory = Owned<HGLOBAL, &freeGlobal>;
+using KernelObject = Owned<HANDLE, &closeKernelObject>;  // a mutex, event, ...
 
 // A window's (or the screen's, for a null window) device context, released at the end of scope.
 class WindowDc {

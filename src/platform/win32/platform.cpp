@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/bmp.h"
 #include "platform/convert.h"
@@ -90,11 +91,12 @@ bool Win32Platform::create() {
         error_ = "win32 backend: cannot register the clock window's class: " + lastErrorText();
         return false;
     }
-    // Borderless, and a tool window so that the clock has no taskbar button. The design place
-    // and size (105, 105, 645 x 690 twips) hold until startup replaces them.
+    // Borderless, and a tool window so that the clock has no taskbar button; never activated,
+    // so that the keyboard stays with the user's window. The design place and size (105, 105,
+    // 645 x 690 twips) hold until startup replaces them.
     const int x = pixels(105, twipsPerPixelX_), y = pixels(105, twipsPerPixelY_);
     const int w = pixels(645, twipsPerPixelX_), h = pixels(690, twipsPerPixelY_);
-    if (::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, kTitle, WS_POPUP, x, y, w, h, nullptr, nullptr, instance_,
+    if (::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, kTitle, WS_POPUP, x, y, w, h, nullptr, nullptr, instance_,
                           this) == nullptr) {
         error_ = "win32 backend: cannot create the clock window: " + lastErrorText();
         return false;
@@ -137,6 +139,10 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         onTaskbarCreated();
         return 0;
     }
+    if (showMessage_ != 0 && msg == showMessage_) {
+        if (events_ != nullptr) events_->Form_ShowAsked();
+        return 0;
+    }
     switch (msg) {
     case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
     case WM_PAINT: onPaint(); return 0;
@@ -146,10 +152,19 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN: onFaceMouseDown(4, wParam, lParam); return 0;
     case WM_MOUSEMOVE: onMouseMove(lParam); return 0;
     case WM_MOUSELEAVE: onMouseLeave(); return 0;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;  // a click on the face leaves the focus where it is
+    case WM_WINDOWPOSCHANGED: onWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam)); break;
     // The clock set, the machine back from sleep, the screens changed: the time and the place
-    // of the next boundary may have moved.
+    // of the next boundary may have moved; a change of screens may have left the clock off them.
     case WM_TIMECHANGE: ticks_.clockChanged(); return 0;
-    case WM_DISPLAYCHANGE: ticks_.clockChanged(); break;
+    case WM_DISPLAYCHANGE:
+        ticks_.clockChanged();
+        onScreensChanged();
+        break;
+    case WM_DPICHANGED: onScreensChanged(); break;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) onScreensChanged();
+        break;
     case WM_POWERBROADCAST:
         if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) ticks_.clockChanged();
         break;
@@ -302,6 +317,8 @@ int16_t Win32Platform::GetAsyncKeyState(int32_t vk) { return ::GetAsyncKeyState(
 
 int32_t Win32Platform::SetWindowPos(tw::HWND hwnd, tw::HWND insertAfter, int32_t x, int32_t y, int32_t cx,
                                     int32_t cy, uint32_t flags) {
+    // The clock never takes the focus: its shows leave the active window as it is.
+    if (toHwnd(hwnd) == hwnd_) flags |= SWP_NOACTIVATE;
     return ::SetWindowPos(toHwnd(hwnd), toHwnd(insertAfter), x, y, cx, cy, flags);
 }
 
@@ -317,8 +334,20 @@ int32_t Win32Platform::ReleaseCapture() { return ::ReleaseCapture(); }
 
 int32_t Win32Platform::SendMessageA(tw::HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) {
     const Modal modal(ticks_);  // the drag's window-move loop
-    return static_cast<int32_t>(::SendMessageA(toHwnd(hwnd), msg, static_cast<WPARAM>(wParam),
-                                               reinterpret_cast<LPARAM>(lParam)));
+    // The moves of the caption drag are the user's: the core reads the place when it ends.
+    // The system's move loop may activate the window it moves (Wine's does): the window the
+    // user was in gets the foreground back after it.
+    const bool drag = toHwnd(hwnd) == hwnd_ && msg == WM_NCLBUTTONDOWN;
+    const HWND before = drag ? ::GetForegroundWindow() : nullptr;
+    const bool wasDragging = std::exchange(dragging_, dragging_ || drag);
+    const auto result = ::SendMessageA(toHwnd(hwnd), msg, static_cast<WPARAM>(wParam), reinterpret_cast<LPARAM>(lParam));
+    dragging_ = wasDragging;
+    if (drag && hwnd_ != nullptr) {
+        const RECT r = windowRect();
+        reportedPlace_ = ::POINT{r.left, r.top};  // the core has its own reading of it
+        if (before != nullptr && before != hwnd_ && ::GetForegroundWindow() == hwnd_) ::SetForegroundWindow(before);
+    }
+    return static_cast<int32_t>(result);
 }
 
 int32_t Win32Platform::BitBlt(tw::Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const tw::Surface& src,
@@ -521,13 +550,17 @@ std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
     ::POINT at{};
     ::GetCursorPos(&at);
     settleInput();
-    // The menu closes on a click elsewhere only while its window is in the foreground; the
-    // posted message lets it close on the next click after it returns (also from the tray).
+    // The menu closes on a click elsewhere, and takes keys, only while its window is in the
+    // foreground; the posted message lets it close on the next click after it returns (also
+    // from the tray). Then the window the user was in gets the foreground back.
+    const HWND before = ::GetForegroundWindow();
     ::SetForegroundWindow(hwnd_);
     const Modal modal(ticks_);
     const UINT id = static_cast<UINT>(
         ::TrackPopupMenu(built.menu.get(), trackFlags(flags), at.x, at.y, 0, hwnd_, nullptr));
     ::PostMessageW(hwnd_, WM_NULL, 0, 0);
+    if (before != nullptr && before != hwnd_ && hwnd_ != nullptr && ::GetForegroundWindow() == hwnd_)
+        ::SetForegroundWindow(before);
     return built.nameOf(id);
 }
 

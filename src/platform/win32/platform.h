@@ -81,6 +81,9 @@ public:
     std::string FormatShortDate(const tw::SYSTEMTIME& t) override;
     void ClipboardClear() override;
     void ClipboardSetText(const std::string& text, int format) override;
+    std::vector<tw::Monitor> Monitors() override;                  // win32/place.cpp
+    bool ClaimSettingsFile(const std::string& path) override;      // win32/place.cpp
+    void SignalRunningClock(const std::string& path) override;     // win32/place.cpp
     void DialogLoad(tw::AlarmFields& fields) override;
     void DialogShow() override;
     void DialogHide() override;
@@ -108,6 +111,10 @@ private:
     void onTaskbarCreated();
     // Offers the kept tray record to the shell again, until the icon is there.
     void retryTrayIcon();
+    // win32/place.cpp: the real place after a show or a move that was not the drag's, and
+    // the changes of displays, work areas and dots per inch.
+    void onWindowPosChanged(const WINDOWPOS& pos);
+    void onScreensChanged();
 
     void dispatch(MSG& msg);
     void settleInput();
@@ -149,6 +156,11 @@ private:
     UINT taskbarCreated_ = 0;                   // the message a restarted taskbar broadcasts
     AlarmDialogView dialog_;
     bool toldSaveFailed_ = false;               // the user was told that a save failed
+
+    bool dragging_ = false;                     // inside the caption drag's move loop
+    std::optional<::POINT> reportedPlace_;      // the real place last reported to the core
+    KernelObject claim_;                        // the named mutex of the settings file
+    UINT showMessage_ = 0;                      // a later start's "show yourself", once claimed
 };
 
 }  // namespace tw_win32
