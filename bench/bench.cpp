@@ -43,9 +43,7 @@ private:
     std::string path_;
 };
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The least platform that runs the clock: a fixed local time, the pointer far from the face,
 // Ctrl up, settings through the INI engine on a real file, bitmaps from the embedded artwork,

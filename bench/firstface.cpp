@@ -14,8 +14,8 @@
 // (1 ms) plus one GetImage round trip (well under 1 ms for 88 x 88 on a local server).
 //
 // Prints one line: pid=... window=0x... size=WxH listed_ms=... mapped_ms=... first_face_ms=...
-// frames=N, and leaves the program running (its pid is on the line), its stdout going to our stderr. Exits 1 when the program
-// ended or no window was seen in time; first_face_ms=-1 when no frame matched.
+// frames=N, and leaves the program running (its pid is on the line), its stdout going to our stderr. Exits 1 when the
+// program ended or no window was seen in time; first_face_ms=-1 when no frame matched.
 #include <xcb/xcb.h>
 
 #include <sys/stat.h>
@@ -42,8 +42,7 @@ double nowMs() {
 
 void sleepMs(long ms) {
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 int usage(const char* why) {
@@ -75,16 +74,16 @@ std::vector<xcb_window_t> clientList(xcb_connection_t* c, xcb_window_t root, xcb
 }
 
 struct Frame {
-    double ms;                    // when its pixels were read, from the start
-    std::vector<uint32_t> pixels; // 0x00RRGGBB, row-major
+    double ms;                     // when its pixels were read, from the start
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row-major
 };
 
 // The window's pixels, or an empty vector when it cannot be read (not viewable, gone, another depth).
 std::vector<uint32_t> readPixels(xcb_connection_t* c, xcb_window_t w, uint16_t width, uint16_t height) {
     std::vector<uint32_t> out;
     xcb_generic_error_t* err = nullptr;
-    xcb_get_image_reply_t* r = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, width, height, ~0u), &err);
+    xcb_get_image_reply_t* r =
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, width, height, ~0u), &err);
     std::free(err);
     if (!r) return out;
     const size_t n = size_t{width} * height;

@@ -30,9 +30,9 @@ TEST_F(Alarms, SlotIsAnnouncedInItsMinuteWithTheExactText) {
         {"07", "5", 7, 5, "Get on 07:05 by Timer 1"},  // the hour as typed, the minute as two digits
         {"19", "30", 19, 30, "Get on 19:30 by Timer 1"},
         {" 8 ", "005", 8, 5, "Get on  8 :05 by Timer 1"},  // blanks and leading zeros convert
-        {"24", "0", 0, 0, nullptr},                    // no such hour
-        {"0", "60", 0, 0, nullptr},                    // no such minute
-        {"", "5", 0, 5, nullptr},                      // no number: never matches, never fails
+        {"24", "0", 0, 0, nullptr},                        // no such hour
+        {"0", "60", 0, 0, nullptr},                        // no such minute
+        {"", "5", 0, 5, nullptr},                          // no number: never matches, never fails
         {"abc", "5", 0, 5, nullptr},
         {"7", "", 7, 0, nullptr},
         {"7.5", "0", 7, 0, nullptr},

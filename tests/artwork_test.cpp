@@ -290,10 +290,8 @@ TEST(Artwork, HourMarksAtTwelveThreeAndNineAreLightBlocksOnTheDial) {
         for (int y = m.top - 1; y <= m.bottom + 1; ++y) {
             for (int x = m.left - 1; x <= m.right + 1; ++x) {
                 const bool inside = x >= m.left && x <= m.right && y >= m.top && y <= m.bottom;
-                if (inside)
-                    EXPECT_GE(grey(face.at(x, y)), 180) << x << "," << y;
-                else
-                    EXPECT_LE(grey(face.at(x, y)), 40) << x << "," << y;
+                if (inside) EXPECT_GE(grey(face.at(x, y)), 180) << x << "," << y;
+                else EXPECT_LE(grey(face.at(x, y)), 40) << x << "," << y;
             }
         }
     }

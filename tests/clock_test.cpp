@@ -74,11 +74,11 @@ TEST_F(Clock, StoredSettingsPlaceTheWindowAndSetTheSecondHand) {
         const char* ini;
         int32_t wx, wy, sehon;
     } cases[] = {
-        {"[seh]\nseh=1\n", 50, 50, -1},            // any non-zero value turns it on
+        {"[seh]\nseh=1\n", 50, 50, -1},  // any non-zero value turns it on
         {"[seh]\nseh=-1\n", 50, 50, -1},
         {"[seh]\nseh=0\n", 50, 50, 0},
         {"[seh]\nseh=7\n", 50, 50, -1},
-        {"[wx]\nwx=-300\n[wy]\nwy=-20\n", -300, -20, 0},  // left of and above the screen
+        {"[wx]\nwx=-300\n[wy]\nwy=-20\n", -300, -20, 0},      // left of and above the screen
         {"[wx]\nwx=20000\n[wy]\nwy=9000\n", 20000, 9000, 0},  // far off the screen: not compared with it
     };
     for (const Case& c : cases) {
@@ -104,7 +104,7 @@ TEST_F(Clock, SecondHandIsToldToTheBackendAtStartupAndAtEachToggle) {
         const char* ini;
         bool shown;  // at startup
     } cases[] = {
-        {"", false},                // no setting: off
+        {"", false},  // no setting: off
         {"[seh]\nseh=-1\n", true},
         {"[seh]\nseh=7\n", true},  // any non-zero value turns it on
         {"[seh]\nseh=0\n", false},
@@ -203,13 +203,12 @@ TEST_F(Clock, RedrawsOnEachNewMinuteOrWithTheSecondHandEachNewSecond) {
         int minute, second;
         int drawsOff, drawsOn;  // new drawings with the second hand off and on
     } steps[] = {
-        {10, 30, 1, 1},  // the first tick
-        {10, 30, 0, 0},  // nothing new
-        {10, 31, 0, 1},  // a new second
-        {11, 0, 1, 1},   // a new minute draws once, not twice
-        {11, 0, 0, 0},
-        {10, 59, 1, 1},  // the clock set back: a minute that goes backwards is new too
-        {10, 58, 0, 1},  // and so is a second
+        {10, 30, 1, 1},                  // the first tick
+        {10, 30, 0, 0},                  // nothing new
+        {10, 31, 0, 1},                  // a new second
+        {11, 0, 1, 1},                   // a new minute draws once, not twice
+        {11, 0, 0, 0},  {10, 59, 1, 1},  // the clock set back: a minute that goes backwards is new too
+        {10, 58, 0, 1},                  // and so is a second
     };
     for (int sehon : {0, -1}) {
         Rig r("[seh]\nseh=" + std::to_string(sehon) + "\n");

@@ -65,8 +65,8 @@ TEST(AutostartEntry, ExecNamesTheProgramWhateverItsPath) {
         {"/opt/my clock/tarnwell", "\"/opt/my clock/tarnwell\""},
         {"/home/u/Uhr \xE6\x97\xA5\xE6\x9C\xAC/tarnwell", "\"/home/u/Uhr \xE6\x97\xA5\xE6\x9C\xAC/tarnwell\""},
         {"/opt/caf\xC3\xA9/tarnwell", "/opt/caf\xC3\xA9/tarnwell"},  // not reserved: unquoted
-        {"/opt/100%/tarnwell", "/opt/100%%/tarnwell"},                 // % is a field code
-        {"/opt/a$b/tarnwell", "\"/opt/a\\\\$b/tarnwell\""},           // \$ in quotes, \ doubled
+        {"/opt/100%/tarnwell", "/opt/100%%/tarnwell"},               // % is a field code
+        {"/opt/a$b/tarnwell", "\"/opt/a\\\\$b/tarnwell\""},          // \$ in quotes, \ doubled
         {"/opt/a\"b/tarnwell", "\"/opt/a\\\\\"b/tarnwell\""},
         {"/opt/a\\b/tarnwell", "\"/opt/a\\\\\\\\b/tarnwell\""},
         {"/opt/it's/tarnwell", "\"/opt/it's/tarnwell\""},

@@ -28,9 +28,9 @@ TEST(Convert, TextToNumberTakesDecimalNumbersOnly) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"7", 7},   {"07", 7},      {" 12 ", 12}, {"-3", -3},        {"+4", 4},        {"7.5", 7.5},
-        {".5", .5}, {"1e1", 10},    {"", {}},     {"  ", {}},        {"abc", {}},      {"12abc", {}},
-        {"1 2", {}}, {"inf", {}},   {"nan", {}},  {"0x10", {}},      {"1e", {}},       {"-", {}},
+        {"7", 7},    {"07", 7},   {" 12 ", 12}, {"-3", -3},   {"+4", 4},   {"7.5", 7.5},
+        {".5", .5},  {"1e1", 10}, {"", {}},     {"  ", {}},   {"abc", {}}, {"12abc", {}},
+        {"1 2", {}}, {"inf", {}}, {"nan", {}},  {"0x10", {}}, {"1e", {}},  {"-", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(textToNumber(c.text), c.value) << "'" << c.text << "'";
 }
@@ -39,7 +39,7 @@ TEST(Convert, TextToIntegerRoundsHalfToEven) {
     struct Case {
         const char* text;
         std::optional<int32_t> value;
-    } cases[] = {{"7.5", 8}, {"6.5", 6}, {"-2.5", -2}, {"2.4", 2}, {"07", 7}, {"2147483647", 2147483647},
+    } cases[] = {{"7.5", 8},         {"6.5", 6}, {"-2.5", -2}, {"2.4", 2}, {"07", 7}, {"2147483647", 2147483647},
                  {"2147483648", {}}, {"x", {}}};
     for (const Case& c : cases) EXPECT_EQ(textToInteger(c.text), c.value) << c.text;
 }

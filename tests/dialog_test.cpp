@@ -84,9 +84,10 @@ TEST(AlarmDialogTable, EverySlotHasItsFrameBoxHourAndMinuteAndTheCommandsOneEach
         }
     }
     for (Role role : {Role::ok, Role::cancel})
-        EXPECT_EQ(std::count_if(kAlarmDialogControls.begin(), kAlarmDialogControls.end(),
-                                [&](const DialogControl& c) { return c.role == role && c.kind == ControlKind::button; }),
-                  1);
+        EXPECT_EQ(
+            std::count_if(kAlarmDialogControls.begin(), kAlarmDialogControls.end(),
+                          [&](const DialogControl& c) { return c.role == role && c.kind == ControlKind::button; }),
+            1);
     EXPECT_EQ(alarmDialogFrame(static_cast<int>(kAlarmSlots)), nullptr);
 }
 
@@ -101,7 +102,8 @@ TEST(TwipsToPixels, RoundsHalvesToTheEvenNeighbourAtAnyScale) {
         {375, 12, 31},   {120, 12, 10},                    // 31.25, 10
         {-97.5, 15, -6}, {112.5, 15, 8},                   // a window's place: -6.5, 7.5
     };
-    for (const Case& c : cases) EXPECT_EQ(twipsToPixels(c.twips, c.perPixel), c.pixels) << c.twips << " / " << c.perPixel;
+    for (const Case& c : cases)
+        EXPECT_EQ(twipsToPixels(c.twips, c.perPixel), c.pixels) << c.twips << " / " << c.perPixel;
 }
 
 }  // namespace

@@ -31,8 +31,11 @@ TEST_F(Face, EverySheetFollowsThePixelMappingOfItsQuadrants) {
         const Surface& sheet;
     };
     const Surfaces& s = form->surfaces();
-    const Sheet sheets[] = {{"stam", 102, 36, 15, s.stam}, {"stamm", 103, 36, 15, s.stamm}, {"stas", 104, 36, 15, s.stas},
-                            {"stah", 101, 24, 18, s.stah}, {"stahm", 107, 24, 18, s.stahm}};
+    const Sheet sheets[] = {{"stam", 102, 36, 15, s.stam},
+                            {"stamm", 103, 36, 15, s.stamm},
+                            {"stas", 104, 36, 15, s.stas},
+                            {"stah", 101, 24, 18, s.stah},
+                            {"stahm", 107, 24, 18, s.stahm}};
     for (const Sheet& sh : sheets) {
         SCOPED_TRACE(sh.name);
         const Surface q = loadBitmapResource(sh.resource);
@@ -44,10 +47,10 @@ TEST_F(Face, EverySheetFollowsThePixelMappingOfItsQuadrants) {
         int wrong = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < c; ++x) {
-                wrong += sh.sheet.at(x, y) != q.at(x, y);                         // column 0: a copy
-                wrong += sh.sheet.at(c + x, y) != q.at(x, h - 1 - y);             // column 1: upside down
-                wrong += sh.sheet.at(2 * c + x, y) != q.at(c - 1 - x, h - 1 - y); // column 2: half a turn
-                wrong += sh.sheet.at(3 * c + x, y) != q.at(c - 1 - x, y);         // column 3: left to right
+                wrong += sh.sheet.at(x, y) != q.at(x, y);                          // column 0: a copy
+                wrong += sh.sheet.at(c + x, y) != q.at(x, h - 1 - y);              // column 1: upside down
+                wrong += sh.sheet.at(2 * c + x, y) != q.at(c - 1 - x, h - 1 - y);  // column 2: half a turn
+                wrong += sh.sheet.at(3 * c + x, y) != q.at(c - 1 - x, y);          // column 3: left to right
             }
         EXPECT_EQ(wrong, 0);
     }
@@ -59,7 +62,8 @@ TEST_F(Face, EverySheetFollowsThePixelMappingOfItsQuadrants) {
 
 TEST_F(Face, MasksArePureAndImagesBlackWhereverTheirMaskIsWhite) {
     const Surfaces& s = form->surfaces();
-    const std::pair<const Surface*, const Surface*> pairs[] = {{&s.stam, &s.stamm}, {&s.stas, &s.stamm}, {&s.stah, &s.stahm}};
+    const std::pair<const Surface*, const Surface*> pairs[] = {
+        {&s.stam, &s.stamm}, {&s.stas, &s.stamm}, {&s.stah, &s.stahm}};
     for (const auto& [image, mask] : pairs) {
         SCOPED_TRACE(image->name);
         int impure = 0, leaks = 0, holes = 0;
@@ -81,10 +85,10 @@ TEST_F(Face, DrawhandTakesEachPositionFromItsQuadrantsColumnAndCell) {
         int16_t n, c, e, k;
         int32_t dx, dy, sx, sy;
     } cases[] = {
-        {15, 36, 9, 0, 41, 9, 0, 0},     {15, 36, 9, 14, 41, 9, 0, 504},  // quadrant 0: cells k
+        {15, 36, 9, 0, 41, 9, 0, 0},     {15, 36, 9, 14, 41, 9, 0, 504},    // quadrant 0: cells k
         {15, 36, 9, 15, 41, 41, 36, 0},  {15, 36, 9, 29, 41, 41, 36, 504},  // quadrant 1: cells k - n
-        {15, 36, 9, 30, 9, 41, 72, 540}, {15, 36, 9, 44, 9, 41, 72, 36},   // quadrant 2: cells 3n - k
-        {15, 36, 9, 45, 9, 9, 108, 540}, {15, 36, 9, 59, 9, 9, 108, 36},   // quadrant 3: cells 4n - k
+        {15, 36, 9, 30, 9, 41, 72, 540}, {15, 36, 9, 44, 9, 41, 72, 36},    // quadrant 2: cells 3n - k
+        {15, 36, 9, 45, 9, 9, 108, 540}, {15, 36, 9, 59, 9, 9, 108, 36},    // quadrant 3: cells 4n - k
         {18, 24, 21, 0, 41, 21, 0, 0},   {18, 24, 21, 3, 41, 21, 0, 72},   {18, 24, 21, 71, 21, 21, 72, 24},
     };
     for (const Case& c : cases) {
@@ -119,12 +123,12 @@ TEST_F(Face, DrawfaceComposesEveryElementInOrder) {
         {"Picture1", 34, 67, 7, 7, "da", 98, 0, kSRCCOPY},       // Saturday
         {"Picture1", 41, 21, 24, 24, "stahm", 0, 144, kSRCAND},  // hour 1:05 -> position 6
         {"Picture1", 41, 21, 24, 24, "stah", 0, 144, kSRCINVERT},
-        {"Picture1", 41, 9, 36, 36, "stamm", 0, 180, kSRCAND},   // minute 5
+        {"Picture1", 41, 9, 36, 36, "stamm", 0, 180, kSRCAND},  // minute 5
         {"Picture1", 41, 9, 36, 36, "stam", 0, 180, kSRCINVERT},
         {"Picture1", 9, 41, 36, 36, "stamm", 72, 108, kSRCAND},  // second 42 with the minute mask
         {"Picture1", 9, 41, 36, 36, "stas", 72, 108, kSRCINVERT},
-        {"Picture1", 40, 40, 7, 7, "bbb", 7, 0, kSRCAND},        // cap mask
-        {"Picture1", 40, 40, 7, 7, "bbb", 0, 0, kSRCINVERT},     // cap image
+        {"Picture1", 40, 40, 7, 7, "bbb", 7, 0, kSRCAND},     // cap mask
+        {"Picture1", 40, 40, 7, 7, "bbb", 0, 0, kSRCINVERT},  // cap image
     };
     EXPECT_EQ(sim.blits, expected);
     EXPECT_EQ(state().hh, 1) << "the hour is reduced and stored back";
@@ -222,8 +226,7 @@ TEST_F(Face, TheGlyphStripShowsAlongTheTopEdgeUntilTheFirstDrawing) {
     ASSERT_EQ(sim.presented, &face);
     int wrong = 0;
     for (int y = 0; y < 86; ++y)
-        for (int x = 0; x < 86; ++x)
-            wrong += face.at(x, y) != (y < 8 ? strip.at(x, y) : kBoxBackground);
+        for (int x = 0; x < 86; ++x) wrong += face.at(x, y) != (y < 8 ? strip.at(x, y) : kBoxBackground);
     EXPECT_EQ(wrong, 0);
 }
 

@@ -86,8 +86,8 @@ protected:
 
     void TearDown() override {
         std::error_code ignored;
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
         std::filesystem::remove_all(folder, ignored);
     }
 
@@ -137,33 +137,35 @@ struct ValueCase {
 
 const ValueCase kValueCases[] = {
     {"-1", -1},
-    {"07", 7},        // decimal, not octal
+    {"07", 7},  // decimal, not octal
     {"010", 10},
     {"08", 8},
-    {" 12", 12},      // blanks around the value are trimmed
+    {" 12", 12},  // blanks around the value are trimmed
     {"12 ", 12},
     {"  -3", -3},
     {"\t9\t", 9},
-    {"\x01" "5", 5},  // control characters before the number are skipped
-    {"abc", 0},       // a value without digits reads 0, not the default
-    {"7.5", 7},       // digits up to the first non-digit
+    {"\x01"
+     "5",
+     5},         // control characters before the number are skipped
+    {"abc", 0},  // a value without digits reads 0, not the default
+    {"7.5", 7},  // digits up to the first non-digit
     {"12abc", 12},
     {"1 2", 1},
-    {"x=5", 0},       // the value runs from the first '='
-    {"", kDefault},   // an empty value reads the default
+    {"x=5", 0},      // the value runs from the first '='
+    {"", kDefault},  // an empty value reads the default
     {"   ", kDefault},
     {"+5", 5},
     {"-0", 0},
-    {"- 3", 0},       // the sign must touch the digits
+    {"- 3", 0},  // the sign must touch the digits
     {"+-3", 0},
     {"-", 0},
-    {"0x10", 16},     // lower-case prefixes 0x, 0o and 0b choose the base
+    {"0x10", 16},  // lower-case prefixes 0x, 0o and 0b choose the base
     {"-0x10", -16},
     {"0xFFFFFFFF", -1},
     {"0x1FFFFFFFF", -1},
     {"0x", 0},
     {"0xg", 0},
-    {"0X1f", 0},      // an upper-case X is no prefix: "0" then a stop
+    {"0X1f", 0},  // an upper-case X is no prefix: "0" then a stop
     {"0o17", 15},
     {"0o9", 0},
     {"0b101", 5},
@@ -186,7 +188,7 @@ const ValueCase kValueCases[] = {
     {"'12\"", 0},
     {"\"12\"x", 0},
     {"\"", 0},
-    {"\"\"5\"\"", 0},    // only one pair is dropped
+    {"\"\"5\"\"", 0},  // only one pair is dropped
     {"\"'7'\"", 0},
 };
 
@@ -245,8 +247,8 @@ const LookupCase kLookupCases[] = {
     {"UTF-16BE with a byte order mark", utf16be("[s]\r\nk=5\r\n"), "s", "k", 5},
     {"UTF-16: names ignore ASCII case", utf16("[WX]\r\nwX=-30\r\n"), "wx", "Wx", -30},
     {"UTF-16: a non-ASCII text ends the number", utf16("[s]\r\nk=12\u00e9\r\n"), "s", "k", 12},
-    {"UTF-16: non-ASCII lines around the key", utf16("; \u00e9t\u00e9 \U0001F570\r\n[s]\r\n\u00fc=1\r\nk=5\r\n"),
-     "s", "k", 5},
+    {"UTF-16: non-ASCII lines around the key", utf16("; \u00e9t\u00e9 \U0001F570\r\n[s]\r\n\u00fc=1\r\nk=5\r\n"), "s",
+     "k", 5},
     {"UTF-16: LF line ends", utf16("[s]\nj=1\nk=5\n"), "s", "k", 5},
     {"UTF-16 without a byte order mark is taken byte for byte", utf16("[s]\r\nk=5\r\n", true, false), "s", "k",
      kDefault},
@@ -271,67 +273,63 @@ struct WriteCase {
     std::optional<std::string> before;  // no file when absent
     std::string section, key, value;
     bool ok;
-    std::optional<std::string> after;   // no file when absent
-    int32_t readBack;                   // the key's value read after the write
+    std::optional<std::string> after;  // no file when absent
+    int32_t readBack;                  // the key's value read after the write
     Scope scope;
 };
 
 const WriteCase kLayoutCases[] = {
     {"new file", std::nullopt, "Sec", "Key", "12", true, "[Sec]\r\nKey=12\r\n", 12, Scope::windows},
     {"empty file", "", "a", "k", "-1", true, "[a]\r\nk=-1\r\n", -1, Scope::windows},
-    {"new key at the end of its section, before the next one",
-     "[a]\r\nx=1\r\n[b]\r\ny=2\r\n", "a", "z", "3", true,
+    {"new key at the end of its section, before the next one", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n", "a", "z", "3", true,
      "[a]\r\nx=1\r\nz=3\r\n[b]\r\ny=2\r\n", 3, Scope::windows},
-    {"new key after a comment that ends its section",
-     "[a]\r\nx=1\r\n;c\r\n[b]\r\ny=2\r\n", "a", "z", "3", true,
+    {"new key after a comment that ends its section", "[a]\r\nx=1\r\n;c\r\n[b]\r\ny=2\r\n", "a", "z", "3", true,
      "[a]\r\nx=1\r\n;c\r\nz=3\r\n[b]\r\ny=2\r\n", 3, Scope::windows},
-    {"new key in a section without keys", "[a]\r\n[b]\r\n", "a", "k", "4", true,
-     "[a]\r\nk=4\r\n[b]\r\n", 4, Scope::windows},
+    {"new key in a section without keys", "[a]\r\n[b]\r\n", "a", "k", "4", true, "[a]\r\nk=4\r\n[b]\r\n", 4,
+     Scope::windows},
     {"new key in the first of two sections of one name", "[a]\r\nx=1\r\n[a]\r\nq=1\r\n", "A", "z", "5", true,
      "[a]\r\nx=1\r\nz=5\r\n[a]\r\nq=1\r\n", 5, Scope::windows},
-    {"new key in a last line without a line end", "[a]\r\nx=1", "a", "y", "2", true,
-     "[a]\r\nx=1\r\ny=2\r\n", 2, Scope::windows},
-    {"new section at the end", "[a]\r\nx=1\r\n", "b", "y", "2", true,
-     "[a]\r\nx=1\r\n[b]\r\ny=2\r\n", 2, Scope::windows},
+    {"new key in a last line without a line end", "[a]\r\nx=1", "a", "y", "2", true, "[a]\r\nx=1\r\ny=2\r\n", 2,
+     Scope::windows},
+    {"new section at the end", "[a]\r\nx=1\r\n", "b", "y", "2", true, "[a]\r\nx=1\r\n[b]\r\ny=2\r\n", 2,
+     Scope::windows},
     {"new section after a last line without a line end", "[a]\r\nx=1", "b", "y", "2", true,
      "[a]\r\nx=1\r\n[b]\r\ny=2\r\n", 2, Scope::windows},
-    {"replaced in place, unknown keys and comments kept",
-     "; top\r\n[a]\r\nu=9\r\nx=1\r\n; keep\r\n[b]\r\nx=1\r\n", "a", "x", "-250", true,
-     "; top\r\n[a]\r\nu=9\r\nx=-250\r\n; keep\r\n[b]\r\nx=1\r\n", -250, Scope::windows},
-    {"names matched ignoring case keep their spelling", "[WX]\r\nWx=1\r\n", "wx", "wX", "-7", true,
-     "[WX]\r\nWx=-7\r\n", -7, Scope::windows},
-    {"the first of two keys replaced", "[a]\r\nx=1\r\nx=2\r\n", "a", "x", "3", true,
-     "[a]\r\nx=3\r\nx=2\r\n", 3, Scope::windows},
-    {"a typed text is written as typed", "[timer]\r\nct2=7\r\n", "timer", "ct2", "07", true,
-     "[timer]\r\nct2=07\r\n", 7, Scope::windows},
+    {"replaced in place, unknown keys and comments kept", "; top\r\n[a]\r\nu=9\r\nx=1\r\n; keep\r\n[b]\r\nx=1\r\n", "a",
+     "x", "-250", true, "; top\r\n[a]\r\nu=9\r\nx=-250\r\n; keep\r\n[b]\r\nx=1\r\n", -250, Scope::windows},
+    {"names matched ignoring case keep their spelling", "[WX]\r\nWx=1\r\n", "wx", "wX", "-7", true, "[WX]\r\nWx=-7\r\n",
+     -7, Scope::windows},
+    {"the first of two keys replaced", "[a]\r\nx=1\r\nx=2\r\n", "a", "x", "3", true, "[a]\r\nx=3\r\nx=2\r\n", 3,
+     Scope::windows},
+    {"a typed text is written as typed", "[timer]\r\nct2=7\r\n", "timer", "ct2", "07", true, "[timer]\r\nct2=07\r\n", 7,
+     Scope::windows},
     {"empty value", "[a]\r\nx=1\r\n", "a", "x", "", true, "[a]\r\nx=\r\n", kDefault, Scope::windows},
-    {"the value ends at a NUL", "[a]\r\nx=1\r\n", "a", "x", std::string("5\0junk", 6), true,
-     "[a]\r\nx=5\r\n", 5, Scope::windows},
+    {"the value ends at a NUL", "[a]\r\nx=1\r\n", "a", "x", std::string("5\0junk", 6), true, "[a]\r\nx=5\r\n", 5,
+     Scope::windows},
     {"the empty section name is the part before any header", "k=7\r\n[s]\r\nk=5\r\n", "", "k", "8", true,
      "k=8\r\n[s]\r\nk=5\r\n", 8, Scope::windows},
-    {"a byte order mark stays", "\xEF\xBB\xBF[a]\r\nx=1\r\n", "a", "x", "2", true,
-     "\xEF\xBB\xBF[a]\r\nx=2\r\n", 2, Scope::windows},
-    {"UTF-16LE: replaced in place, still UTF-16LE", utf16("[wx]\r\nwx=300\r\n[wy]\r\nwy=300\r\n"), "wx", "wx",
-     "-30", true, utf16("[wx]\r\nwx=-30\r\n[wy]\r\nwy=300\r\n"), -30, Scope::windows},
+    {"a byte order mark stays", "\xEF\xBB\xBF[a]\r\nx=1\r\n", "a", "x", "2", true, "\xEF\xBB\xBF[a]\r\nx=2\r\n", 2,
+     Scope::windows},
+    {"UTF-16LE: replaced in place, still UTF-16LE", utf16("[wx]\r\nwx=300\r\n[wy]\r\nwy=300\r\n"), "wx", "wx", "-30",
+     true, utf16("[wx]\r\nwx=-30\r\n[wy]\r\nwy=300\r\n"), -30, Scope::windows},
     {"UTF-16LE: new key", utf16("[a]\r\nx=1\r\n[b]\r\ny=2\r\n"), "a", "z", "3", true,
      utf16("[a]\r\nx=1\r\nz=3\r\n[b]\r\ny=2\r\n"), 3, Scope::windows},
     {"UTF-16LE: new section", utf16("[a]\r\nx=1\r\n"), "seh", "seh", "-1", true,
      utf16("[a]\r\nx=1\r\n[seh]\r\nseh=-1\r\n"), -1, Scope::windows},
     {"UTF-16BE: replaced in place, still UTF-16BE", utf16be("[wy]\r\nwy=5\r\n"), "wy", "wy", "77", true,
      utf16be("[wy]\r\nwy=77\r\n"), 77, Scope::windows},
-    {"UTF-16BE: new section", utf16be("[a]\r\nx=1\r\n"), "b", "y", "2", true,
-     utf16be("[a]\r\nx=1\r\n[b]\r\ny=2\r\n"), 2, Scope::windows},
+    {"UTF-16BE: new section", utf16be("[a]\r\nx=1\r\n"), "b", "y", "2", true, utf16be("[a]\r\nx=1\r\n[b]\r\ny=2\r\n"),
+     2, Scope::windows},
     {"UTF-16LE: an empty file of just the mark", utf16(""), "a", "x", "1", true, utf16("[a]\r\nx=1\r\n"), 1,
      Scope::windows},
 
-    {"LF file: replaced line keeps its LF", "[a]\nx=1\nu=9\n", "a", "x", "5", true,
-     "[a]\nx=5\nu=9\n", 5, Scope::ownEngine},
-    {"LF file: new key gets CR LF", "[a]\nx=1\nu=9\n", "a", "n", "5", true,
-     "[a]\nx=1\nu=9\nn=5\r\n", 5, Scope::ownEngine},
-    {"LF file: new section gets CR LF", "[a]\nx=1\n", "b", "n", "5", true,
-     "[a]\nx=1\n[b]\r\nn=5\r\n", 5, Scope::ownEngine},
-    {"new key before the blank lines that end its section",
-     "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", "z", "3", true,
+    {"LF file: replaced line keeps its LF", "[a]\nx=1\nu=9\n", "a", "x", "5", true, "[a]\nx=5\nu=9\n", 5,
+     Scope::ownEngine},
+    {"LF file: new key gets CR LF", "[a]\nx=1\nu=9\n", "a", "n", "5", true, "[a]\nx=1\nu=9\nn=5\r\n", 5,
+     Scope::ownEngine},
+    {"LF file: new section gets CR LF", "[a]\nx=1\n", "b", "n", "5", true, "[a]\nx=1\n[b]\r\nn=5\r\n", 5,
+     Scope::ownEngine},
+    {"new key before the blank lines that end its section", "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", "a", "z", "3", true,
      "[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny=2\r\n", 3, Scope::ownEngine},
     {"new section after trailing blank lines", "[a]\r\nx=1\r\n\r\n", "b", "y", "2", true,
      "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n", 2, Scope::ownEngine},
@@ -340,10 +338,9 @@ const WriteCase kLayoutCases[] = {
     // Every other line of a UTF-16 file stays unit for unit, non-ASCII, blank and lone
     // surrogates included; the odd last byte stays last.
     {"UTF-16LE: other lines kept unit for unit",
-     utf16("; \u00e9t\u00e9 \U0001F570\r\n\r\n[a]\nx=1\n") + std::string("\x00\xD8\r\x00\n\x00", 6) + "\x7F",
-     "a", "x", "2", true,
-     utf16("; \u00e9t\u00e9 \U0001F570\r\n\r\n[a]\nx=2\n") + std::string("\x00\xD8\r\x00\n\x00", 6) + "\x7F", 2,
-     Scope::ownEngine},
+     utf16("; \u00e9t\u00e9 \U0001F570\r\n\r\n[a]\nx=1\n") + std::string("\x00\xD8\r\x00\n\x00", 6) + "\x7F", "a", "x",
+     "2", true, utf16("; \u00e9t\u00e9 \U0001F570\r\n\r\n[a]\nx=2\n") + std::string("\x00\xD8\r\x00\n\x00", 6) + "\x7F",
+     2, Scope::ownEngine},
     // Texts reach the engine in UTF-8 (the ANSI code page of the Linux program).
     {"UTF-16LE: a typed non-ASCII text is written as its characters", utf16("[timer]\r\nct1=1\r\n"), "timer", "ct1",
      "7\u00e9\U0001F570", true, utf16("[timer]\r\nct1=7\u00e9\U0001F570\r\n"), 7, Scope::ownEngine},
@@ -353,8 +350,8 @@ const WriteCase kLayoutCases[] = {
 
 const WriteCase kUnsafeCases[] = {
     // A value holding a line break ends at it, so no typed text can add lines to the file.
-    {"CR LF in a value", "[a]\r\nx=1\r\n", "a", "y", "9\r\n[wx]\r\nwx=1", true,
-     "[a]\r\nx=1\r\ny=9\r\n", 9, Scope::ownEngine},
+    {"CR LF in a value", "[a]\r\nx=1\r\n", "a", "y", "9\r\n[wx]\r\nwx=1", true, "[a]\r\nx=1\r\ny=9\r\n", 9,
+     Scope::ownEngine},
     {"LF in a value", "[a]\r\nx=1\r\n", "a", "x", "4\n[seh]", true, "[a]\r\nx=4\r\n", 4, Scope::ownEngine},
     {"lone CR in a value", "[a]\r\nx=1\r\n", "a", "x", "6\rq=1", true, "[a]\r\nx=6\r\n", 6, Scope::ownEngine},
     // Names that could not be read back are refused; the file stays as it was.
@@ -364,8 +361,7 @@ const WriteCase kUnsafeCases[] = {
      Scope::ownEngine},
     {"line break in a key name", "[a]\r\nx=1\r\n", "a", "y\nx", "2", false, "[a]\r\nx=1\r\n", kDefault,
      Scope::ownEngine},
-    {"refused names create no file", std::nullopt, "a]", "x", "2", false, std::nullopt, kDefault,
-     Scope::ownEngine},
+    {"refused names create no file", std::nullopt, "a]", "x", "2", false, std::nullopt, kDefault, Scope::ownEngine},
 };
 
 inline void IniTest::checkWrites(const WriteCase* first, const WriteCase* last, const std::string& prefix) {

@@ -9,9 +9,7 @@ namespace tw_test {
 const IniBinding kIniBinding{&tw::ini::getInt, &tw::ini::writeString, true};
 
 // Beyond the Windows functions, which write such values raw: no value injects lines.
-TEST_F(IniTest, KeepsLineBreaksAndBadNamesOut) {
-    checkWrites(std::begin(kUnsafeCases), std::end(kUnsafeCases), "u");
-}
+TEST_F(IniTest, KeepsLineBreaksAndBadNamesOut) { checkWrites(std::begin(kUnsafeCases), std::end(kUnsafeCases), "u"); }
 }  // namespace tw_test
 
 #ifndef _WIN32
@@ -157,7 +155,7 @@ TEST_F(IniReplaceTest, FailedWriteRemovesTheTemporary) {
 enum class Is { file, link, fifo, socket, folder };
 
 struct Entry {
-    std::string name;   // relative to the test's folder
+    std::string name;  // relative to the test's folder
     Is is;
     std::string bytes;  // a file's contents, a link's target ("@" at the start stands for the folder)
     bool operator==(const Entry&) const = default;
@@ -193,42 +191,105 @@ struct FileCase {
 std::vector<FileCase> fileCases() {
     return {
         {"UTF-16LE as Notepad saves it: read, and saved in UTF-16LE",
-         {{"tarnwell.ini", Is::file, utf16("\u00e9t\u00e9\r\n" + kOld)}}, 120, true,
-         {{"tarnwell.ini", Is::file, utf16("\u00e9t\u00e9\r\n" + kOldSaved)}}, "", ""},
-        {"UTF-16BE: read, and saved in UTF-16BE", {{"tarnwell.ini", Is::file, utf16be(kOld)}}, 120, true,
-         {{"tarnwell.ini", Is::file, utf16be(kOldSaved)}}, "", ""},
+         {{"tarnwell.ini", Is::file, utf16("\u00e9t\u00e9\r\n" + kOld)}},
+         120,
+         true,
+         {{"tarnwell.ini", Is::file, utf16("\u00e9t\u00e9\r\n" + kOldSaved)}},
+         "",
+         ""},
+        {"UTF-16BE: read, and saved in UTF-16BE",
+         {{"tarnwell.ini", Is::file, utf16be(kOld)}},
+         120,
+         true,
+         {{"tarnwell.ini", Is::file, utf16be(kOldSaved)}},
+         "",
+         ""},
         {"a link to a file in another folder: the target is saved, the link stays",
          {{"store", Is::folder, ""}, {"store/real.ini", Is::file, kOld}, {"tarnwell.ini", Is::link, "store/real.ini"}},
-         120, true,
-         {{"store", Is::folder, ""}, {"store/real.ini", Is::file, kOldSaved}, {"tarnwell.ini", Is::link, "store/real.ini"}},
-         "", ""},
+         120,
+         true,
+         {{"store", Is::folder, ""},
+          {"store/real.ini", Is::file, kOldSaved},
+          {"tarnwell.ini", Is::link, "store/real.ini"}},
+         "",
+         ""},
         {"an absolute link to a link to a UTF-16 file",
-         {{"store", Is::folder, ""}, {"store/real.ini", Is::file, utf16(kOld)}, {"store/via", Is::link, "real.ini"},
+         {{"store", Is::folder, ""},
+          {"store/real.ini", Is::file, utf16(kOld)},
+          {"store/via", Is::link, "real.ini"},
           {"tarnwell.ini", Is::link, "@/store/via"}},
-         120, true,
-         {{"store", Is::folder, ""}, {"store/real.ini", Is::file, utf16(kOldSaved)}, {"store/via", Is::link, "real.ini"},
+         120,
+         true,
+         {{"store", Is::folder, ""},
+          {"store/real.ini", Is::file, utf16(kOldSaved)},
+          {"store/via", Is::link, "real.ini"},
           {"tarnwell.ini", Is::link, "@/store/via"}},
-         "", ""},
+         "",
+         ""},
         {"a dangling link: reads no file, the save creates its target",
-         {{"store", Is::folder, ""}, {"tarnwell.ini", Is::link, "store/new.ini"}}, kDefault, true,
-         {{"store", Is::folder, ""}, {"store/new.ini", Is::file, kNewFile}, {"tarnwell.ini", Is::link, "store/new.ini"}},
-         "", ""},
-        {"a dangling link into a missing folder: the save fails", {{"tarnwell.ini", Is::link, "gone/new.ini"}}, kDefault,
-         false, {{"tarnwell.ini", Is::link, "gone/new.ini"}}, "", "No such file or directory"},
-        {"a link to itself", {{"tarnwell.ini", Is::link, "tarnwell.ini"}}, kDefault, false,
-         {{"tarnwell.ini", Is::link, "tarnwell.ini"}}, "Too many levels of symbolic links",
+         {{"store", Is::folder, ""}, {"tarnwell.ini", Is::link, "store/new.ini"}},
+         kDefault,
+         true,
+         {{"store", Is::folder, ""},
+          {"store/new.ini", Is::file, kNewFile},
+          {"tarnwell.ini", Is::link, "store/new.ini"}},
+         "",
+         ""},
+        {"a dangling link into a missing folder: the save fails",
+         {{"tarnwell.ini", Is::link, "gone/new.ini"}},
+         kDefault,
+         false,
+         {{"tarnwell.ini", Is::link, "gone/new.ini"}},
+         "",
+         "No such file or directory"},
+        {"a link to itself",
+         {{"tarnwell.ini", Is::link, "tarnwell.ini"}},
+         kDefault,
+         false,
+         {{"tarnwell.ini", Is::link, "tarnwell.ini"}},
+         "Too many levels of symbolic links",
          "Too many levels of symbolic links"},
-        {"a named pipe: no hang, no file", {{"tarnwell.ini", Is::fifo, ""}}, kDefault, false,
-         {{"tarnwell.ini", Is::fifo, ""}}, "named pipe", "named pipe"},
-        {"a socket", {{"tarnwell.ini", Is::socket, ""}}, kDefault, false, {{"tarnwell.ini", Is::socket, ""}}, "socket",
+        {"a named pipe: no hang, no file",
+         {{"tarnwell.ini", Is::fifo, ""}},
+         kDefault,
+         false,
+         {{"tarnwell.ini", Is::fifo, ""}},
+         "named pipe",
+         "named pipe"},
+        {"a socket",
+         {{"tarnwell.ini", Is::socket, ""}},
+         kDefault,
+         false,
+         {{"tarnwell.ini", Is::socket, ""}},
+         "socket",
          "socket"},
-        {"a link to /dev/zero: nothing read, nothing written", {{"tarnwell.ini", Is::link, "/dev/zero"}}, kDefault, false,
-         {{"tarnwell.ini", Is::link, "/dev/zero"}}, "character device", "character device"},
-        {"a 20 MB file: no file, and not rewritten", {{"tarnwell.ini", Is::file, huge()}}, kDefault, false,
-         {{"tarnwell.ini", Is::file, huge()}}, "larger than 16 MB", "larger than 16 MB"},
-        {"a file of 16 MB is still a settings file", {{"tarnwell.ini", Is::file, atTheBound("120")}}, 120, true,
-         {{"tarnwell.ini", Is::file, atTheBound("7")}}, "", ""},
-        {"a folder", {{"tarnwell.ini", Is::folder, ""}}, kDefault, false, {{"tarnwell.ini", Is::folder, ""}}, "a folder",
+        {"a link to /dev/zero: nothing read, nothing written",
+         {{"tarnwell.ini", Is::link, "/dev/zero"}},
+         kDefault,
+         false,
+         {{"tarnwell.ini", Is::link, "/dev/zero"}},
+         "character device",
+         "character device"},
+        {"a 20 MB file: no file, and not rewritten",
+         {{"tarnwell.ini", Is::file, huge()}},
+         kDefault,
+         false,
+         {{"tarnwell.ini", Is::file, huge()}},
+         "larger than 16 MB",
+         "larger than 16 MB"},
+        {"a file of 16 MB is still a settings file",
+         {{"tarnwell.ini", Is::file, atTheBound("120")}},
+         120,
+         true,
+         {{"tarnwell.ini", Is::file, atTheBound("7")}},
+         "",
+         ""},
+        {"a folder",
+         {{"tarnwell.ini", Is::folder, ""}},
+         kDefault,
+         false,
+         {{"tarnwell.ini", Is::folder, ""}},
+         "a folder",
          "a folder"},
     };
 }
@@ -254,20 +315,20 @@ protected:
     void make(const Entry& e) {
         const std::string path = file(e.name);
         switch (e.is) {
-        case Is::file: put(e.name, e.bytes); break;
-        case Is::link: ASSERT_EQ(::symlink(real(e.bytes).c_str(), path.c_str()), 0) << path; break;
-        case Is::fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path; break;
-        case Is::folder: ASSERT_TRUE(std::filesystem::create_directory(path)) << path; break;
-        case Is::socket: {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            ASSERT_LT(path.size(), sizeof(address.sun_path));
-            std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-            ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << path;
-            ::close(fd);
-            break;
-        }
+            case Is::file: put(e.name, e.bytes); break;
+            case Is::link: ASSERT_EQ(::symlink(real(e.bytes).c_str(), path.c_str()), 0) << path; break;
+            case Is::fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path; break;
+            case Is::folder: ASSERT_TRUE(std::filesystem::create_directory(path)) << path; break;
+            case Is::socket: {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                ASSERT_LT(path.size(), sizeof(address.sun_path));
+                std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+                ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << path;
+                ::close(fd);
+                break;
+            }
         }
     }
 
@@ -386,7 +447,7 @@ TEST_F(IniFileTest, ASaveRemovesOnlyTheTemporariesOfEndedSaves) {
         std::string name;
         bool removed;
     } rows[] = {
-        {"tarnwell.ini.tmp" + dead + "-0", true},    // an interrupted save's
+        {"tarnwell.ini.tmp" + dead + "-0", true},  // an interrupted save's
         {"tarnwell.ini.tmp" + dead + "-17", true},
         {"tarnwell.ini.tmp" + alive + "-3", false},  // its writer lives (an earlier version took no lock)
         {"tarnwell.ini.tmp" + dead + "-5", false},   // locked: written from another process namespace
@@ -413,8 +474,8 @@ TEST_F(IniFileTest, ASaveRemovesOnlyTheTemporariesOfEndedSaves) {
 
     EXPECT_TRUE(tw::ini::writeString("wx", "wx", "7", file("tarnwell.ini")));
     ::close(held);
-    for (const Row& r : rows) EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(file(r.name))),
-                                        r.removed) << r.name;
+    for (const Row& r : rows)
+        EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(file(r.name))), r.removed) << r.name;
     EXPECT_EQ(contents("tarnwell.ini"), kOldSaved);
 }
 
@@ -477,7 +538,8 @@ TEST_F(IniFileTest, KilledSavesLeaveOneStrayAtMostAndTheNextSaveNone) {
         // Never a torn file; and the writer's own first save removed the stray of the last round.
         const std::string now = *contents("tarnwell.ini");
         EXPECT_TRUE(now.starts_with("[wx]\r\nwx=") && now.ends_with(kPadded.substr(kOld.size())) &&
-                    now.size() < kPadded.size() + 10) << "round " << round;
+                    now.size() < kPadded.size() + 10)
+            << "round " << round;
         const std::vector<std::string> strays = temporaries(folder);
         EXPECT_LE(strays.size(), 1u) << "round " << round << ": " << testing::PrintToString(strays);
         leftBehind += !strays.empty();

@@ -21,7 +21,9 @@ TEST(SettingsPlaceRule, BesideTheProgramWhenItCanBeKeptThereElseTheUsersFile) {
         {"portable: the file is there and can be written", {true, true, false, false}, u, {b, b, "", false, false}},
         {"portable: no file yet, the folder can be written", {false, false, true, false}, u, {b, b, "", false, false}},
         {"portable wins over a user's file", {true, true, true, true}, u, {b, b, "", false, false}},
-        {"read-only file: read it until the first write copies it", {true, false, true, false}, u,
+        {"read-only file: read it until the first write copies it",
+         {true, false, true, false},
+         u,
          {b, u, b, true, true}},
         {"read-only file, the user's file exists", {true, false, true, true}, u, {u, u, "", true, false}},
         {"read-only folder, no file anywhere", {false, false, false, false}, u, {u, u, "", true, true}},
@@ -48,8 +50,8 @@ TEST(SettingsPlaceRule, XdgConfigHomeAbsoluteElseDotConfigInHome) {
         {"/cfg", "/home/u", "/cfg"},
         {"/cfg/", "/home/u", "/cfg/"},
         {nullptr, "/home/u", "/home/u/.config"},
-        {"", "/home/u", "/home/u/.config"},          // set but empty: as unset
-        {"cfg", "/home/u", "/home/u/.config"},       // relative: not valid, ignored
+        {"", "/home/u", "/home/u/.config"},     // set but empty: as unset
+        {"cfg", "/home/u", "/home/u/.config"},  // relative: not valid, ignored
         {nullptr, "/", "/.config"},
         {nullptr, nullptr, ""},
         {nullptr, "relative", ""},
@@ -68,10 +70,10 @@ TEST(SettingsPlace, ReadsAndWritesGoWhereTheRuleSays) {
         Xdg xdg;
         std::optional<std::string> beside;  // the file beside the program before the start
         bool besideReadOnly, folderReadOnly;
-        std::optional<std::string> user;    // the user's file before the start
-        int32_t wx;                         // what the start reads
-        bool writesBeside;                  // the write lands beside the program, else in the user's file
-        std::string userAfter;              // the user's file after the write ("" absent)
+        std::optional<std::string> user;  // the user's file before the start
+        int32_t wx;                       // what the start reads
+        bool writesBeside;                // the write lands beside the program, else in the user's file
+        std::string userAfter;            // the user's file after the write ("" absent)
     } cases[] = {
         {"portable copy with its file", Xdg::Unset, kBeside, false, false, std::nullopt, 11, true, ""},
         {"portable copy, first start", Xdg::Unset, std::nullopt, false, false, std::nullopt, 50, true, ""},
@@ -79,8 +81,8 @@ TEST(SettingsPlace, ReadsAndWritesGoWhereTheRuleSays) {
          false, "[wx]\r\nwx=11\r\n[timer]\r\nct2=8\r\n[wy]\r\nwy=77\r\n"},
         {"read-only folder: the file cannot be replaced, copied", Xdg::Unset, kBeside, false, true, std::nullopt, 11,
          false, "[wx]\r\nwx=11\r\n[timer]\r\nct2=8\r\n[wy]\r\nwy=77\r\n"},
-        {"read-only folder, no file: a new user's file", Xdg::Unset, std::nullopt, false, true, std::nullopt, 50,
-         false, "[wy]\r\nwy=77\r\n"},
+        {"read-only folder, no file: a new user's file", Xdg::Unset, std::nullopt, false, true, std::nullopt, 50, false,
+         "[wy]\r\nwy=77\r\n"},
         {"the user's file exists: no copy again", Xdg::Unset, kBeside, true, true, kUsers, 22, false,
          "[wx]\r\nwx=22\r\n[wy]\r\nwy=77\r\n"},
         {"XDG_CONFIG_HOME names the folder", Xdg::Absolute, std::nullopt, false, true, std::nullopt, 50, false,
@@ -99,8 +101,7 @@ TEST(SettingsPlace, ReadsAndWritesGoWhereTheRuleSays) {
         p.env["HOME"] = home;
         if (c.xdg == Xdg::Absolute) p.env["XDG_CONFIG_HOME"] = xdg;
         if (c.xdg == Xdg::Relative) p.env["XDG_CONFIG_HOME"] = "xdg";
-        const std::string userFile =
-            (c.xdg == Xdg::Absolute ? xdg : home + "/.config") + "/tarnwell/tarnwell.ini";
+        const std::string userFile = (c.xdg == Xdg::Absolute ? xdg : home + "/.config") + "/tarnwell/tarnwell.ini";
         if (c.beside) writeFile(p.settingsFile(), *c.beside);
         if (c.user) {
             std::filesystem::create_directories(std::filesystem::path(userFile).parent_path());

@@ -17,10 +17,12 @@ TEST(MenuTree, HoldsEveryItemWithItsExactCaptionInDisplayOrder) {
         const char* caption;
         bool choosable;
     } rows[] = {
-        {"seh", "Second Hand", true},   {"ta", "Timer Setting ...", true}, {"qt", "Quick Timer", false},
-        {"qwe", "-", false},            {"ts", "Time Stamp", true},        {"mini", "Quenby ", true},
-        {"haihunn", "-", false},        {"ver", "VELDRIN Ver.1.01", true}, {"by", "  by Hollebrin", true},
-        {"h", "-", false},              {"exi", "exit", true},
+        {"seh", "Second Hand", true},   {"ta", "Timer Setting ...", true},
+        {"qt", "Quick Timer", false},   {"qwe", "-", false},
+        {"ts", "Time Stamp", true},     {"mini", "Quenby ", true},
+        {"haihunn", "-", false},        {"ver", "VELDRIN Ver.1.01", true},
+        {"by", "  by Hollebrin", true}, {"h", "-", false},
+        {"exi", "exit", true},
     };
     ASSERT_EQ(menu.items.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -31,9 +33,8 @@ TEST(MenuTree, HoldsEveryItemWithItsExactCaptionInDisplayOrder) {
         EXPECT_TRUE(menu.items[i].visible);
         EXPECT_EQ(menu.items[i].checked, i == 0) << "only seh has its mark, as laid out";
     }
-    const char* sub[][2] = {{"q1", "10 sec"}, {"q2", "30 sec"}, {"q3", "1 min"},  {"q4", "3 min"},
-                            {"q5", "5 min"},  {"q6", "10 min"}, {"q7", "15 min"}, {"q8", "30 min"},
-                            {"q9", "45 min"}, {"q10", "1 hour"}};
+    const char* sub[][2] = {{"q1", "10 sec"}, {"q2", "30 sec"}, {"q3", "1 min"},  {"q4", "3 min"},  {"q5", "5 min"},
+                            {"q6", "10 min"}, {"q7", "15 min"}, {"q8", "30 min"}, {"q9", "45 min"}, {"q10", "1 hour"}};
     const auto& q = menu.items[2].items;
     ASSERT_EQ(q.size(), std::size(sub));
     for (size_t i = 0; i < q.size(); ++i) {
@@ -134,7 +135,9 @@ TEST_F(Menu, TimeStampWritesHoursAndMinutesOnTheTwentyFourHourClock) {
     struct Case {
         int h, m;
         const char* text;
-    } cases[] = {{0, 0, "2026-12-20 00:00"}, {9, 5, "2026-12-20 09:05"}, {13, 7, "2026-12-20 13:07"},
+    } cases[] = {{0, 0, "2026-12-20 00:00"},
+                 {9, 5, "2026-12-20 09:05"},
+                 {13, 7, "2026-12-20 13:07"},
                  {23, 59, "2026-12-20 23:59"}};
     for (const Case& c : cases) {
         sim.setTime(2026, 12, 20, c.h, c.m, 42);

@@ -134,9 +134,8 @@ TEST(TrayMenuDrawnByTheHost, AChoiceRunsWhatThePopUpsChoiceRuns) {
         const char* name;
         bool acts;  // the choice calls the platform at all
     } rows[] = {
-        {"seh", true},  {"ta", true},      {"ts", true},  {"mini", true},     {"exi", true},
-        {"q1", true},   {"q10", true},     {"ver", false}, {"by", false},     {"qt", false},
-        {"qwe", false}, {"haihunn", false}, {"h", false},
+        {"seh", true},  {"ta", true},  {"ts", true},  {"mini", true}, {"exi", true},      {"q1", true}, {"q10", true},
+        {"ver", false}, {"by", false}, {"qt", false}, {"qwe", false}, {"haihunn", false}, {"h", false},
     };
     const std::string ini = "[seh]\r\nseh=0\r\n[wx]\r\nwx=40\r\n[wy]\r\nwy=60\r\n";
     for (const Row& row : rows) {

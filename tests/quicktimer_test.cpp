@@ -16,8 +16,8 @@ TEST_F(QuickTimer, EveryPresetAnnouncesAtTickCountPlusOne) {
         const char* text;
         int ticks;
     } rows[] = {
-        {"q1", 10000, "Get on 10 sec.", 1},  {"q2", 30000, "Get on 30 sec.", 1}, {"q3", 60000, "Get on 1 min.", 1},
-        {"q4", 60000, "Get on 3 min.", 3},   {"q5", 60000, "Get on 5 min.", 5},  {"q6", 60000, "Get on 10 min.", 10},
+        {"q1", 10000, "Get on 10 sec.", 1},  {"q2", 30000, "Get on 30 sec.", 1},  {"q3", 60000, "Get on 1 min.", 1},
+        {"q4", 60000, "Get on 3 min.", 3},   {"q5", 60000, "Get on 5 min.", 5},   {"q6", 60000, "Get on 10 min.", 10},
         {"q7", 60000, "Get on 15 min.", 15}, {"q8", 60000, "Get on 30 min.", 30}, {"q9", 60000, "Get on 45 min.", 45},
         {"q10", 60000, "Get on 1 hour", 60},
     };

@@ -5,7 +5,6 @@
 namespace tw::test {
 namespace {
 
-
 TEST(SettingsPath, OneSeparatorBeforeTheFileName) {
     struct Case {
         const char* folder;

@@ -13,7 +13,8 @@ TEST(SimClock, CalendarAndWeekdayAreRight) {
         {2024, 12, 31, 2}, {1601, 1, 1, 1},  {2100, 3, 1, 1},   {1969, 12, 31, 3},
     };
     for (const Case& c : cases) {
-        const SYSTEMTIME st = sim::SimPlatform::toSystemTime(sim::SimPlatform::fromCivil(c.y, c.mo, c.d, 23, 59, 58, 7));
+        const SYSTEMTIME st =
+            sim::SimPlatform::toSystemTime(sim::SimPlatform::fromCivil(c.y, c.mo, c.d, 23, 59, 58, 7));
         EXPECT_EQ(st.wYear, c.y);
         EXPECT_EQ(st.wMonth, c.mo);
         EXPECT_EQ(st.wDay, c.d);
@@ -24,7 +25,8 @@ TEST(SimClock, CalendarAndWeekdayAreRight) {
         EXPECT_EQ(st.wMilliseconds, 7);
     }
     // One millisecond on from New Year's Eve's last one.
-    const SYSTEMTIME next = sim::SimPlatform::toSystemTime(sim::SimPlatform::fromCivil(2026, 12, 31, 23, 59, 59, 999) + 1);
+    const SYSTEMTIME next =
+        sim::SimPlatform::toSystemTime(sim::SimPlatform::fromCivil(2026, 12, 31, 23, 59, 59, 999) + 1);
     EXPECT_EQ(next.wYear, 2027);
     EXPECT_EQ(next.wMonth, 1);
     EXPECT_EQ(next.wDay, 1);

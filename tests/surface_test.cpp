@@ -17,12 +17,10 @@ TEST(Blit, AppliesEachRasterOperationToEveryBit) {
     struct Case {
         uint32_t rop, dst, src, out;
     } cases[] = {
-        {kSRCCOPY, 0x123456, 0xA5C3F0, 0xA5C3F0},
-        {kSRCAND, 0xFFFFFF, 0x0F0F0F, 0x0F0F0F},
+        {kSRCCOPY, 0x123456, 0xA5C3F0, 0xA5C3F0},   {kSRCAND, 0xFFFFFF, 0x0F0F0F, 0x0F0F0F},
         {kSRCAND, 0x00FF00, 0xFFFFFF, 0x00FF00},  // a white mask keeps the face
         {kSRCAND, 0x123456, 0x000000, 0x000000},  // a black mask clears it
-        {kSRCINVERT, 0x123456, 0x000000, 0x123456},
-        {kSRCINVERT, 0x000000, 0xA5C3F0, 0xA5C3F0},
+        {kSRCINVERT, 0x123456, 0x000000, 0x123456}, {kSRCINVERT, 0x000000, 0xA5C3F0, 0xA5C3F0},
         {kSRCINVERT, 0xFFFFFF, 0x0F0F0F, 0xF0F0F0},
     };
     for (const Case& c : cases) {
@@ -51,7 +49,8 @@ TEST(Blit, ClipsAtTheEdgesOfBothSurfaces) {
     };
     const Surface src = numbered("s", 4, 3, 100);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << "," << c.sy);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << ","
+                                        << c.sy);
         Surface dst("d", 5, 4, 1);
         blit(dst, c.x, c.y, c.w, c.h, src, c.sx, c.sy, kSRCCOPY);
         for (int y = 0; y < dst.height; ++y)

@@ -19,8 +19,8 @@ struct Backend final : TickDelivery::Host {
     sim::SimPlatform& sim;
     Form1& form;
     TickDelivery ticks{*this};
-    POINT sampled;            // the pointer at the last tick
-    int32_t timer1Every = 0;  // the poll's period; 0: none
+    POINT sampled;                           // the pointer at the last tick
+    int32_t timer1Every = 0;                 // the poll's period; 0: none
     int64_t timer1Due = 0, boundaryDue = 0;  // sim ms; 0: none
     int ticksRun = 0;
 
@@ -100,17 +100,17 @@ const PathCase kPaths[] = {
     {"in over the disc, out again",
      false,
      {
-         {Do::Pointer, kCentre, 0, false, true, 0},          // a pointer message: hidden at once, the poll runs
-         {Do::Wait, {}, 100, false, true, 0},                 // polls keep it hidden
-         {Do::Pointer, kFar, 0, false, true, 0},              // a hidden window hears nothing: the poll
-         {Do::Wait, {}, 15, true, false, 29635},              // ...sees it leave: shown, the minute wake armed
+         {Do::Pointer, kCentre, 0, false, true, 0},  // a pointer message: hidden at once, the poll runs
+         {Do::Wait, {}, 100, false, true, 0},        // polls keep it hidden
+         {Do::Pointer, kFar, 0, false, true, 0},     // a hidden window hears nothing: the poll
+         {Do::Wait, {}, 15, true, false, 29635},     // ...sees it leave: shown, the minute wake armed
      }},
     {"in through the corner beside the disc",
      false,
      {
-         {Do::Pointer, kCorner, 0, true, false, 29750},       // no pointer message there: still shown
-         {Do::Pointer, kCentre, 0, false, true, 0},           // on to the disc: hidden
-         {Do::Pointer, kCorner, 0, false, true, 0},           // back to the corner: the zone, still hidden
+         {Do::Pointer, kCorner, 0, true, false, 29750},  // no pointer message there: still shown
+         {Do::Pointer, kCentre, 0, false, true, 0},      // on to the disc: hidden
+         {Do::Pointer, kCorner, 0, false, true, 0},      // back to the corner: the zone, still hidden
          {Do::Wait, {}, 45, false, true, 0},
          {Do::Pointer, kFar, 0, false, true, 0},
          {Do::Wait, {}, 15, true, false, 29690},
@@ -118,29 +118,29 @@ const PathCase kPaths[] = {
     {"over the disc's edge column, outside the zone",
      false,
      {
-         {Do::Pointer, kEdgeOut, 0, true, false, 29750},      // a pointer message, a tick, no poll
-         {Do::Pointer, {286, 194}, 0, false, true, 0},        // one pixel in: hidden
+         {Do::Pointer, kEdgeOut, 0, true, false, 29750},  // a pointer message, a tick, no poll
+         {Do::Pointer, {286, 194}, 0, false, true, 0},    // one pixel in: hidden
          {Do::Pointer, kEdgeOut, 0, false, true, 0},
-         {Do::Wait, {}, 15, true, false, 29735},              // the poll brings it back and stops
+         {Do::Wait, {}, 15, true, false, 29735},  // the poll brings it back and stops
      }},
     {"Ctrl held inside keeps it shown and polled, released hides",
      false,
      {
-         {Do::CtrlDown, {}, 0, true, false, 29750},           // Ctrl alone outside: nothing to tick for
-         {Do::Pointer, kCentre, 0, true, true, 0},            // in with Ctrl: shown, but the poll runs
+         {Do::CtrlDown, {}, 0, true, false, 29750},  // Ctrl alone outside: nothing to tick for
+         {Do::Pointer, kCentre, 0, true, true, 0},   // in with Ctrl: shown, but the poll runs
          {Do::Wait, {}, 150, true, true, 0},
          {Do::CtrlUp, {}, 0, true, true, 0},
-         {Do::Wait, {}, 15, false, true, 0},                  // the poll sees Ctrl go: hidden
+         {Do::Wait, {}, 15, false, true, 0},  // the poll sees Ctrl go: hidden
          {Do::CtrlDown, {}, 0, false, true, 0},
-         {Do::Wait, {}, 15, true, true, 0},                   // and come: shown, still polled
-         {Do::Pointer, kFar, 0, true, true, 0},               // out with Ctrl (it heard the leave)
+         {Do::Wait, {}, 15, true, true, 0},      // and come: shown, still polled
+         {Do::Pointer, kFar, 0, true, true, 0},  // out with Ctrl (it heard the leave)
          {Do::Wait, {}, 15, true, false, 29555},
      }},
     {"idle, second hand off: one wake a minute",
      false,
      {
          {Do::Wait, {}, 29749, true, false, 1},
-         {Do::Wait, {}, 1, true, false, 60000},               // 10:21:00.000: the minute's tick
+         {Do::Wait, {}, 1, true, false, 60000},  // 10:21:00.000: the minute's tick
          {Do::Wait, {}, 60000, true, false, 60000},
      }},
     {"idle, second hand on: one wake a second",
@@ -159,7 +159,7 @@ const PathCase kPaths[] = {
     {"clock set: the boundary anew from the new time",
      false,
      {
-         {Do::SetClock, {59, 58}, 0, true, false, 1750},     // set to 10:59:58.250
+         {Do::SetClock, {59, 58}, 0, true, false, 1750},  // set to 10:59:58.250
          {Do::Wait, {}, 1750, true, false, 60000},
      }},
     {"hidden by the tray: polled, since a hidden window hears no pointer",
@@ -167,9 +167,9 @@ const PathCase kPaths[] = {
      {
          {Do::TrayToggle, {}, 0, false, true, 0},
          {Do::Pointer, kCentre, 0, false, true, 0},
-         {Do::Wait, {}, 15, false, true, 0},                  // the tick takes it for hidden under the pointer
+         {Do::Wait, {}, 15, false, true, 0},  // the tick takes it for hidden under the pointer
          {Do::Pointer, kFar, 0, false, true, 0},
-         {Do::Wait, {}, 15, true, false, 29720},              // and brings it back once it has left
+         {Do::Wait, {}, 15, true, false, 29720},  // and brings it back once it has left
      }},
 };
 
@@ -217,7 +217,8 @@ TEST_P(TickPaths, TimersAndWindowFollowThePath) {
 
 std::string caseName(const ::testing::TestParamInfo<PathCase>& param) {
     std::string n;
-    for (const char* p = param.param.name; *p != '\0'; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = param.param.name; *p != '\0'; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 }
 
@@ -274,7 +275,11 @@ TEST(TickDelivery, AnAlarmComesAtItsMinute) {
 }
 
 TEST(TickDelivery, MsToBoundary) {
-    struct Row { int second, ms; bool seconds; int32_t want; };
+    struct Row {
+        int second, ms;
+        bool seconds;
+        int32_t want;
+    };
     const Row rows[] = {
         {0, 0, false, 60000}, {59, 999, false, 1}, {30, 250, false, 29750},
         {0, 0, true, 1000},   {12, 999, true, 1},  {59, 500, true, 500},

@@ -3,8 +3,8 @@
 //   tarnwell-face --at 2026-12-20T10:10:30 [--seconds] --out face.png
 #include <png.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,8 +19,8 @@
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr, "tarnwell-face: %s\nusage: tarnwell-face --at YYYY-MM-DDTHH:MM:SS [--seconds] --out FILE.png\n",
-                 why);
+    std::fprintf(stderr,
+                 "tarnwell-face: %s\nusage: tarnwell-face --at YYYY-MM-DDTHH:MM:SS [--seconds] --out FILE.png\n", why);
     return 2;
 }
 
@@ -34,8 +34,7 @@ bool parseAt(const char* text, int (&v)[6]) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (v[0] < 1601 || v[0] > 30827 || v[1] < 1 || v[1] > 12) return false;
     const int maxDay = days[v[1] - 1] + (v[1] == 2 && leap(v[0]));
-    return v[2] >= 1 && v[2] <= maxDay && v[3] >= 0 && v[3] <= 23 && v[4] >= 0 && v[4] <= 59 && v[5] >= 0 &&
-           v[5] <= 59;
+    return v[2] >= 1 && v[2] <= maxDay && v[3] >= 0 && v[3] <= 23 && v[4] >= 0 && v[4] <= 59 && v[5] >= 0 && v[5] <= 59;
 }
 
 bool writePng(const std::string& path, const tw::Surface& s) {

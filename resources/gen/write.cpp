@@ -51,10 +51,8 @@ void putDib(std::vector<uint8_t>& out, const Indexed& image, int heightField, ui
         for (int x = 0; x < image.width; ++x) {
             const uint8_t index = image.at(x, y);
             assert(index < image.palette.size());
-            if (image.bitsPerPixel == 8)
-                row[x] = index;
-            else
-                row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
+            if (image.bitsPerPixel == 8) row[x] = index;
+            else row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
         }
         out.insert(out.end(), row.begin(), row.end());
     }

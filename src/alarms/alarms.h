@@ -30,10 +30,10 @@ public:
     // of the local time (taken into st) is announced, each box waiting for its dismissal.
     void taa(SYSTEMTIME& st);
 
-    void open();     // Click of "Timer Setting ...": snapshot, then shown
-    void ok();       // "OK": the twelve fields written as they stand, then hidden
-    void cancel();   // "cancel": the fields back from the snapshot, then hidden
-    void closeBox(); // the close box: F3 destroyed with its fields, nothing saved
+    void open();      // Click of "Timer Setting ...": snapshot, then shown
+    void ok();        // "OK": the twelve fields written as they stand, then hidden
+    void cancel();    // "cancel": the fields back from the snapshot, then hidden
+    void closeBox();  // the close box: F3 destroyed with its fields, nothing saved
 
 private:
     // A snapshot value: the text converted to an integer, or the text itself when it is no

@@ -44,8 +44,8 @@ void Form1::Form_Load() {
     NotifyIconData& nid = s_.nid;
     nid.setWord(0, NotifyIconData::kSize);  // cbSize: six words and a 65-byte tip
     nid.setWord(4, static_cast<uint32_t>(hwnd_));
-    nid.setWord(8, 1);                       // uID
-    nid.setWord(12, 7);                      // NIF_MESSAGE | NIF_ICON | NIF_TIP
+    nid.setWord(8, 1);   // uID
+    nid.setWord(12, 7);  // NIF_MESSAGE | NIF_ICON | NIF_TIP
     nid.setWord(16, kTrayCallbackMessage);
     nid.setWord(20, static_cast<uint32_t>(icon_));
     const std::string tip = p_.ToAnsi(std::string(kTrayTip) + '\0');

@@ -79,9 +79,9 @@ private:
 
     Platform& p_;
     ClockState s_;
-    SYSTEMTIME st_;  // the shared local-time record
-    POINT pt_;       // the shared pointer position, used by the tick alone
-    HICON icon_ = 0; // the window's icon, icon resource 101
+    SYSTEMTIME st_;   // the shared local-time record
+    POINT pt_;        // the shared pointer position, used by the tick alone
+    HICON icon_ = 0;  // the window's icon, icon resource 101
     HWND hwnd_ = 0;
     Surfaces surfaces_;
     MenuItem mnuEdit_;

@@ -29,12 +29,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else {
             value = first.substr(sizeof "--autostart=" - 1);
         }
-        if (value == "on")
-            command.kind = Kind::AutostartOn;
-        else if (value == "off")
-            command.kind = Kind::AutostartOff;
-        else
-            return error("--autostart takes 'on' or 'off', not '" + value + "'");
+        if (value == "on") command.kind = Kind::AutostartOn;
+        else if (value == "off") command.kind = Kind::AutostartOff;
+        else return error("--autostart takes 'on' or 'off', not '" + value + "'");
     } else {
         return error("unknown argument '" + first + "'");
     }
@@ -50,7 +47,9 @@ std::string helpText(const std::string& autostartPlace) {
            "(hold Ctrl to keep it shown; Ctrl+drag moves it, Ctrl+right-click opens its menu).\n"
            "\n"
            "  --autostart on|off  start the clock with the session, or no longer\n"
-           "                      (" + autostartPlace + ")\n"
+           "                      (" +
+           autostartPlace +
+           ")\n"
            "  -h, --help          show this help and exit\n"
            "      --version       show the version and exit\n"
            "\n"
@@ -86,7 +85,9 @@ std::string autostartDesktopEntry(const std::string& exe) {
            "Type=Application\n"
            "Name=tarnwell\n"
            "Comment=Analog clock that stays above all other windows\n"
-           "Exec=" + desktopExecArgument(exe) + "\n"
+           "Exec=" +
+           desktopExecArgument(exe) +
+           "\n"
            "Icon=tarnwell\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

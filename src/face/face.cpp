@@ -7,10 +7,10 @@
 namespace tw {
 
 void mkhand(Surface& target, const Surface& source, int16_t w, int16_t h) {
-    paintPicture(target, source, 0, 0, w, h, 0, 0, w, h);                  // column 0: a copy
-    paintPicture(target, source, w, h - 1, w, -h, 0, 0, w, h);             // column 1: upside down
-    paintPicture(target, source, 3 * w - 1, h - 1, -w, -h, 0, 0, w, h);    // column 2: half a turn
-    paintPicture(target, source, 4 * w - 1, 0, -w, h, 0, 0, w, h);         // column 3: left to right
+    paintPicture(target, source, 0, 0, w, h, 0, 0, w, h);                // column 0: a copy
+    paintPicture(target, source, w, h - 1, w, -h, 0, 0, w, h);           // column 1: upside down
+    paintPicture(target, source, 3 * w - 1, h - 1, -w, -h, 0, 0, w, h);  // column 2: half a turn
+    paintPicture(target, source, 4 * w - 1, 0, -w, h, 0, 0, w, h);       // column 3: left to right
 }
 
 namespace {
@@ -40,16 +40,16 @@ void buildSheets(Platform& p, Surfaces& s) {
     assignPicture(s.da, p.LoadResPicture(106), true, kBoxBackground);
 }
 
-void drawhand(Platform& p, Surface& picture, int16_t n, int16_t c, int16_t e, const Surface& image,
-              const Surface& mask, int16_t k) {
+void drawhand(Platform& p, Surface& picture, int16_t n, int16_t c, int16_t e, const Surface& image, const Surface& mask,
+              int16_t k) {
     const auto m = static_cast<int16_t>(std::floor(static_cast<double>(k) / n));
     int16_t dx = 0, dy = 0, sx = 0, sy = 0;
     switch (m) {
-    case 0: dx = 41, dy = e, sx = 0, sy = static_cast<int16_t>(k * c); break;
-    case 1: dx = 41, dy = 41, sx = c, sy = static_cast<int16_t>((k - n) * c); break;
-    case 2: dx = e, dy = 41, sx = static_cast<int16_t>(2 * c), sy = static_cast<int16_t>((3 * n - k) * c); break;
-    case 3: dx = e, dy = e, sx = static_cast<int16_t>(3 * c), sy = static_cast<int16_t>((4 * n - k) * c); break;
-    default: return;
+        case 0: dx = 41, dy = e, sx = 0, sy = static_cast<int16_t>(k * c); break;
+        case 1: dx = 41, dy = 41, sx = c, sy = static_cast<int16_t>((k - n) * c); break;
+        case 2: dx = e, dy = 41, sx = static_cast<int16_t>(2 * c), sy = static_cast<int16_t>((3 * n - k) * c); break;
+        case 3: dx = e, dy = e, sx = static_cast<int16_t>(3 * c), sy = static_cast<int16_t>((4 * n - k) * c); break;
+        default: return;
     }
     p.BitBlt(picture, dx, dy, c, c, mask, sx, sy, kSRCAND);
     p.BitBlt(picture, dx, dy, c, c, image, sx, sy, kSRCINVERT);

@@ -2,10 +2,10 @@
 // $XDG_CONFIG_HOME/autostart (~/.config/autostart), which session managers start at login.
 #include "platform/commandline.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/files.h"
 

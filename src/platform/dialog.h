@@ -16,14 +16,14 @@ enum class ControlKind { label, autoSizedLabel, frame, checkBox, textBox, button
 enum class Role { none, check, hour, minute, ok, cancel };
 
 struct DialogControl {
-    const char* name;     // Check1(0), Text1(0), Frame1(0), Label4, Command1, ...
+    const char* name;  // Check1(0), Text1(0), Frame1(0), Label4, Command1, ...
     ControlKind kind;
-    int frame;            // the Frame1 index that holds it; -1 for the dialog itself
-    const char* caption;  // "" for the text boxes, whose text comes from the alarm table
+    int frame;                     // the Frame1 index that holds it; -1 for the dialog itself
+    const char* caption;           // "" for the text boxes, whose text comes from the alarm table
     int left, top, width, height;  // twips, relative to the container
-    int tabIndex;         // the focus order of Tab; 0 has the focus when first shown
+    int tabIndex;                  // the focus order of Tab; 0 has the focus when first shown
     Role role;
-    int slot;             // alarm slot of a frame, check box or text box; -1 otherwise
+    int slot;  // alarm slot of a frame, check box or text box; -1 otherwise
 
     // Whether Tab stops at it: labels and frames take no focus.
     constexpr bool takesFocus() const {

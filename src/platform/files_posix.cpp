@@ -1,13 +1,13 @@
 // The file system on POSIX systems, for the settings' place and the autostart entry.
 #include "platform/files.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "settings/location.h"
 

@@ -696,7 +696,8 @@ std::unique_ptr<LockedFile> lockSettingsFile(const std::string& target, std::str
         }
         locked->fd.reset(fd);
         if (!lockFd(fd, LOCK_EX)) return locked;
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd, &held) == 0 && ::stat(target.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino)
             return locked;
@@ -774,7 +775,8 @@ bool saveFile(const std::string& path, const std::function<std::string(const std
     bool ok = locked && saveLocked(path, *target, *locked, edit, why);
     if (!ok && locked && locked->created) {
         // The empty file made for the lock goes again, unless another save replaced it meanwhile.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(locked->fd.get(), &held) == 0 && ::stat(target->c_str(), &named) == 0 &&
             held.st_ino == named.st_ino && held.st_dev == named.st_dev)
             ::unlink(target->c_str());
@@ -820,8 +822,8 @@ bool writeString(const std::string& section, const std::string& key, const std::
     return saveFile(std::string(asCString(path)), [&](const std::string& old) {
         Decoded decoded = decode(old);
         // A new file is written byte for byte; an existing one keeps its encoding.
-        decoded.text = withValue(decoded.text, trim(inTextOf(decoded, sectionName)),
-                                 trim(inTextOf(decoded, keyName)), inTextOf(decoded, text));
+        decoded.text = withValue(decoded.text, trim(inTextOf(decoded, sectionName)), trim(inTextOf(decoded, keyName)),
+                                 inTextOf(decoded, text));
         return encode(decoded);
     });
 }

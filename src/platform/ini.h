@@ -24,8 +24,7 @@ int32_t getInt(const std::string& section, const std::string& key, int32_t def, 
 // Sets the key to the value as WritePrivateProfileStringA does (creating file, section and
 // key as needed), in the file's own encoding. Returns false, leaving the old file intact, when
 // the file cannot be written; that is reported unless the names were refused.
-bool writeString(const std::string& section, const std::string& key, const std::string& value,
-                 const std::string& path);
+bool writeString(const std::string& section, const std::string& key, const std::string& value, const std::string& path);
 
 // Where the engine says why a settings file was not read or a value not saved: one sentence
 // without a final full stop, naming the file and the reason. Each sentence goes out once per

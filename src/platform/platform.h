@@ -122,11 +122,11 @@ struct TickWatch {
 class FormEvents {
 public:
     virtual ~FormEvents() = default;
-    virtual void Form_Load() = 0;                // Form1 created hidden; startup
-    virtual void Timer1_Timer() = 0;             // the clock tick
+    virtual void Form_Load() = 0;     // Form1 created hidden; startup
+    virtual void Timer1_Timer() = 0;  // the clock tick
     // What the tick watches as it stands now; nullopt: unknown, tick at Timer1's own rate.
     virtual std::optional<TickWatch> Timer1_Watch() const { return std::nullopt; }
-    virtual void Timer2_Timer() = 0;             // the quick timer's tick
+    virtual void Timer2_Timer() = 0;  // the quick timer's tick
     // Mouse-down on the face; Button 1 left, 2 right, 4 middle.
     virtual void Picture1_MouseDown(int16_t button, int16_t shift, float x, float y) = 0;
     // Mouse-move of Form1: the tray callback, X being the mouse message number (kWM_LBUTTONDOWN, ...).
@@ -191,8 +191,8 @@ public:
     // button is held, and returns when it is released. lParam is the address of a 32-bit zero.
     virtual int32_t SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) = 0;
     // Pixel rectangle transfer between surfaces with SRCCOPY, SRCAND or SRCINVERT.
-    virtual int32_t BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src,
-                           int32_t sx, int32_t sy, uint32_t rop) = 0;
+    virtual int32_t BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx,
+                           int32_t sy, uint32_t rop) = 0;
     // NIM_ADD or NIM_DELETE of the icon the record names; its mouse events come back as
     // Form_MouseMove with X the mouse message number. Non-zero on success.
     virtual int32_t Shell_NotifyIconA(uint32_t message, const NotifyIconData& nid) = 0;
@@ -282,11 +282,11 @@ public:
     virtual void SignalRunningClock(const std::string& /*path*/) {}
 
     // The alarm dialog F3's view, bound to the core's fields from DialogLoad to DialogUnload.
-    virtual void DialogLoad(AlarmFields& fields) = 0;   // created hidden
-    virtual void DialogShow() = 0;                      // modeless, owned by Form1
+    virtual void DialogLoad(AlarmFields& fields) = 0;  // created hidden
+    virtual void DialogShow() = 0;                     // modeless, owned by Form1
     virtual void DialogHide() = 0;
-    virtual void DialogFieldsChanged() = 0;             // the core wrote the fields
-    virtual void DialogUnload() = 0;                    // destroyed with its fields
+    virtual void DialogFieldsChanged() = 0;  // the core wrote the fields
+    virtual void DialogUnload() = 0;         // destroyed with its fields
 };
 
 }  // namespace tw

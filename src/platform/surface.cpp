@@ -49,17 +49,13 @@ void blitRows(Surface& dst, int x, int y, int w, int h, const Surface& src, int 
 bool blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, uint32_t rop) {
     if (rop != kSRCCOPY && rop != kSRCAND && rop != kSRCINVERT) return false;
     if (!clipAxis(x, sx, w, dst.width, src.width) || !clipAxis(y, sy, h, dst.height, src.height)) return true;
-    if (rop == kSRCCOPY)
-        blitRows(dst, x, y, w, h, src, sx, sy, [](uint32_t, uint32_t s) { return s; });
-    else if (rop == kSRCAND)
-        blitRows(dst, x, y, w, h, src, sx, sy, [](uint32_t d, uint32_t s) { return d & s; });
-    else
-        blitRows(dst, x, y, w, h, src, sx, sy, [](uint32_t d, uint32_t s) { return d ^ s; });
+    if (rop == kSRCCOPY) blitRows(dst, x, y, w, h, src, sx, sy, [](uint32_t, uint32_t s) { return s; });
+    else if (rop == kSRCAND) blitRows(dst, x, y, w, h, src, sx, sy, [](uint32_t d, uint32_t s) { return d & s; });
+    else blitRows(dst, x, y, w, h, src, sx, sy, [](uint32_t d, uint32_t s) { return d ^ s; });
     return true;
 }
 
-void paintPicture(Surface& dst, const Surface& pic, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
-                  int sh) {
+void paintPicture(Surface& dst, const Surface& pic, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh) {
     assert(std::abs(dw) == sw && std::abs(dh) == sh && "paintPicture does not scale");
     const int stepX = dw < 0 ? -1 : 1;
     const int stepY = dh < 0 ? -1 : 1;
@@ -75,8 +71,7 @@ void paintPicture(Surface& dst, const Surface& pic, int dx, int dy, int dw, int 
 }
 
 void assignPicture(Surface& box, const Surface& pic, bool autoSize, uint32_t background) {
-    if (autoSize && (box.width != pic.width || box.height != pic.height))
-        box.resize(pic.width, pic.height, background);
+    if (autoSize && (box.width != pic.width || box.height != pic.height)) box.resize(pic.width, pic.height, background);
     std::fill(box.pixels.begin(), box.pixels.end(), background);
     blit(box, 0, 0, pic.width, pic.height, pic, 0, 0, kSRCCOPY);
 }

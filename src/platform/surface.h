@@ -15,16 +15,14 @@ inline constexpr uint32_t kSRCAND = 0x008800C6;
 inline constexpr uint32_t kSRCINVERT = 0x00660046;
 
 // One pixel is 0x00RRGGBB; the top byte stays 0 through every operation below.
-inline constexpr uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) {
-    return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
-}
+inline constexpr uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b; }
 
 // The system's window background colour: the picture boxes' background, and what a backend
 // paints behind the face.
 inline constexpr uint32_t kBoxBackground = rgb(240, 240, 240);
 
 struct Surface {
-    std::string name;              // the picture box's name, for records and messages
+    std::string name;  // the picture box's name, for records and messages
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // row-major, top row first
@@ -48,8 +46,7 @@ bool blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, 
 // given by an origin and signed extents: a negative extent flips that axis, the origin then
 // being the first destination pixel, which receives the source's first pixel. Extents must
 // equal the source size in magnitude (no scaling). Clipped at dst's edges.
-void paintPicture(Surface& dst, const Surface& pic, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
-                  int sh);
+void paintPicture(Surface& dst, const Surface& pic, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh);
 
 // Assigns a picture to a box: the picture lands in the box's image from its top-left corner;
 // a box that takes the size of its picture (autoSize) is resized to it first.

@@ -43,12 +43,12 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual void tick() = 0;                     // runs Timer1's tick now
-        virtual void setTimer1(int32_t ms) = 0;      // a tick every ms from now on; 0: none
-        virtual void setBoundary(int32_t ms) = 0;    // one wake ms from now (replacing any); 0: none
-        virtual POINT tickPointer() = 0;             // the pointer as the last tick sampled it
-        virtual bool hearsPointer() = 0;             // the window is shown and gets pointer messages
-        virtual SYSTEMTIME now() = 0;                // the local time
+        virtual void tick() = 0;                   // runs Timer1's tick now
+        virtual void setTimer1(int32_t ms) = 0;    // a tick every ms from now on; 0: none
+        virtual void setBoundary(int32_t ms) = 0;  // one wake ms from now (replacing any); 0: none
+        virtual POINT tickPointer() = 0;           // the pointer as the last tick sampled it
+        virtual bool hearsPointer() = 0;           // the window is shown and gets pointer messages
+        virtual SYSTEMTIME now() = 0;              // the local time
         virtual std::optional<TickWatch> watch() = 0;
     };
 

@@ -17,10 +17,10 @@ struct PlaceFacts {
 
 // The files a read and a write go to.
 struct SettingsPlace {
-    std::string read;      // the file rini reads
-    std::string write;     // the file wini writes
-    std::string seedFrom;  // when not empty: copy this file to `write` before the first write
-    bool user = false;     // `write` is the user's own file
+    std::string read;         // the file rini reads
+    std::string write;        // the file wini writes
+    std::string seedFrom;     // when not empty: copy this file to `write` before the first write
+    bool user = false;        // `write` is the user's own file
     bool firstWrite = false;  // the user's file does not exist yet: a write makes its folder first
 };
 

@@ -20,10 +20,8 @@ SettingsPlace settingsPlace(Platform& p) {
     if (userFolder.empty()) return chooseSettingsPlace(beside, "", {});
     PlaceFacts facts;
     facts.besideExists = p.FileExists(beside);
-    if (facts.besideExists)
-        facts.besideWritable = p.FileWritable(beside);
-    else
-        facts.folderWritable = p.FolderWritable(p.AppPath());
+    if (facts.besideExists) facts.besideWritable = p.FileWritable(beside);
+    else facts.folderWritable = p.FolderWritable(p.AppPath());
     const std::string user = joinPath(userFolder, p.PathSeparator(), kSettingsFileName);
     facts.userExists = p.FileExists(user);
     return chooseSettingsPlace(beside, user, facts);

@@ -18,16 +18,16 @@ struct Setting {
     int32_t def;  // what a read gives when the file, section or key is absent
 };
 
-inline constexpr Setting kSettingWx{"wx", "wx", 50};     // left edge of the clock in screen pixels
-inline constexpr Setting kSettingWy{"wy", "wy", 50};     // top edge of the clock in screen pixels
-inline constexpr Setting kSettingSeh{"seh", "seh", 0};   // second hand: "-1" on, "0" off
+inline constexpr Setting kSettingWx{"wx", "wx", 50};    // left edge of the clock in screen pixels
+inline constexpr Setting kSettingWy{"wy", "wy", 50};    // top edge of the clock in screen pixels
+inline constexpr Setting kSettingSeh{"seh", "seh", 0};  // second hand: "-1" on, "0" off
 // The four alarm slots: "ON" box, hour text and minute text of slots 1 to 4.
-inline constexpr std::array<Setting, kAlarmSlots> kSettingCc{{{"timer", "cc1", 0}, {"timer", "cc2", 0},
-                                                    {"timer", "cc3", 0}, {"timer", "cc4", 0}}};
-inline constexpr std::array<Setting, kAlarmSlots> kSettingCt{{{"timer", "ct1", 0}, {"timer", "ct2", 7},
-                                                    {"timer", "ct3", 12}, {"timer", "ct4", 15}}};
-inline constexpr std::array<Setting, kAlarmSlots> kSettingCm{{{"timer", "cm1", 0}, {"timer", "cm2", 0},
-                                                    {"timer", "cm3", 0}, {"timer", "cm4", 0}}};
+inline constexpr std::array<Setting, kAlarmSlots> kSettingCc{
+    {{"timer", "cc1", 0}, {"timer", "cc2", 0}, {"timer", "cc3", 0}, {"timer", "cc4", 0}}};
+inline constexpr std::array<Setting, kAlarmSlots> kSettingCt{
+    {{"timer", "ct1", 0}, {"timer", "ct2", 7}, {"timer", "ct3", 12}, {"timer", "ct4", 15}}};
+inline constexpr std::array<Setting, kAlarmSlots> kSettingCm{
+    {{"timer", "cm1", 0}, {"timer", "cm2", 0}, {"timer", "cm3", 0}, {"timer", "cm4", 0}}};
 
 inline constexpr const char* kSettingsFileName = "tarnwell.ini";
 

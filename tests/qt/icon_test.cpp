@@ -49,10 +49,8 @@ Bytes iconBitmap(int width, int height, int bpp, const std::vector<uint32_t>& pa
         Bytes row(colourStride, 0);
         for (int x = 0; x < width; ++x) {
             const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-            if (bpp == 4)
-                row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? p << 4 : p);
-            else if (bpp == 8)
-                row[x] = static_cast<uint8_t>(p);
+            if (bpp == 4) row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? p << 4 : p);
+            else if (bpp == 8) row[x] = static_cast<uint8_t>(p);
             else
                 for (int i = 0; i < 3; ++i) row[x * 3 + i] = static_cast<uint8_t>(p >> (8 * i));
         }
@@ -97,21 +95,29 @@ TEST(DecodeIco, BitmapImagesTopDownWithTheMasksPixelsTransparent) {
         std::vector<bool> masked;
         std::vector<QRgb> expected;  // top-down
     } cases[] = {
-        {"4 bits, 3 x 2: nibbles high first, rows padded", 3, 2, 4, palette,
-         {1, 2, 3,
-          3, 0, 1},
-         {false, false, true,
-          false, false, false},
-         {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgba(0, 0, 0, 0),
-          qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(255, 0, 0)}},
-        {"8 bits, 2 x 2: the bottom row comes first in the file", 2, 2, 8, palette,
-         {2, 2,
-          1, 3},
-         {false, true,
-          false, false},
-         {qRgb(0, 255, 0), qRgba(0, 0, 0, 0),
-          qRgb(255, 0, 0), qRgb(0, 0, 255)}},
-        {"24 bits: blue, green, red in memory", 2, 1, 24, {}, {0x123456, 0xABCDEF}, {false, true},
+        {"4 bits, 3 x 2: nibbles high first, rows padded",
+         3,
+         2,
+         4,
+         palette,
+         {1, 2, 3, 3, 0, 1},
+         {false, false, true, false, false, false},
+         {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgba(0, 0, 0, 0), qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(255, 0, 0)}},
+        {"8 bits, 2 x 2: the bottom row comes first in the file",
+         2,
+         2,
+         8,
+         palette,
+         {2, 2, 1, 3},
+         {false, true, false, false},
+         {qRgb(0, 255, 0), qRgba(0, 0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+        {"24 bits: blue, green, red in memory",
+         2,
+         1,
+         24,
+         {},
+         {0x123456, 0xABCDEF},
+         {false, true},
          {qRgb(0x12, 0x34, 0x56), qRgba(0, 0, 0, 0)}},
     };
     for (const Case& c : cases) {
@@ -131,14 +137,15 @@ TEST(DecodeIco, BitmapImagesTopDownWithTheMasksPixelsTransparent) {
 TEST(DecodeIco, TheMaskRowsArePaddedTo32Bits) {
     // 33 pixels a row: the mask rows take 8 bytes; the last pixel's bit opens the second word.
     std::vector<bool> masked(33 * 2, false);
-    masked[32] = true;       // top row, last pixel
-    masked[33 + 0] = true;   // bottom row, first pixel
+    masked[32] = true;      // top row, last pixel
+    masked[33 + 0] = true;  // bottom row, first pixel
     const std::vector<QImage> images =
         decode(icoFile({iconBitmap(33, 2, 8, {0xFFFFFF}, std::vector<uint32_t>(66, 0), masked)}));
     ASSERT_EQ(images.size(), 1u);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 33; ++x)
-            EXPECT_EQ(qAlpha(images[0].pixel(x, y)), masked[static_cast<size_t>(y) * 33 + x] ? 0 : 255) << x << "," << y;
+            EXPECT_EQ(qAlpha(images[0].pixel(x, y)), masked[static_cast<size_t>(y) * 33 + x] ? 0 : 255)
+                << x << "," << y;
 }
 
 TEST(DecodeIco, PngImagesKeepTheirAlphaAndEveryImageComesInOrder) {
@@ -163,7 +170,7 @@ TEST(DecodeIco, MalformedFilesAndImagesAreLeftOut) {
     const Bytes good = iconBitmap(2, 2, 8, {0x00FF00}, {0, 0, 0, 0}, {false, false, false, false});
     const Bytes file = icoFile({good});
     Bytes cursor = file;
-    cursor[2] = 2;  // a cursor file
+    cursor[2] = 2;                                                      // a cursor file
     Bytes shortImage = icoFile({Bytes(good.begin(), good.end() - 4)});  // its mask cut short
     Bytes pastTheEnd = file;
     pastTheEnd[6 + 12] = 0xF0;  // the image's offset beyond the file
@@ -189,8 +196,7 @@ TEST(DecodeIco, MalformedFilesAndImagesAreLeftOut) {
     };
     for (const Case& c : cases) EXPECT_TRUE(decode(c.bytes).empty()) << c.what;
     EXPECT_TRUE(decodeIco(nullptr, 100).empty()) << "no data";
-    EXPECT_EQ(decode(icoFile({Bytes{1, 2, 3}, good})).size(), 1u)
-        << "a bad image does not cost the good one after it";
+    EXPECT_EQ(decode(icoFile({Bytes{1, 2, 3}, good})).size(), 1u) << "a bad image does not cost the good one after it";
 }
 
 TEST(DecodeIco, TheProgramsIconIsTransparentWhereItsMaskSaysSo) {

@@ -71,7 +71,8 @@ public:
 
     // Timers and wakes that would fire if time went on (the poll counts, an idle clock's wake).
     int activeTimers() const {
-        return static_cast<int>(std::count_if(timers_.begin(), timers_.end(), [](const Timer* t) { return t->active; }));
+        return static_cast<int>(
+            std::count_if(timers_.begin(), timers_.end(), [](const Timer* t) { return t->active; }));
     }
     int armedWakes() const {
         return static_cast<int>(std::count_if(wakes_.begin(), wakes_.end(), [](const Wake* w) { return w->armed; }));
@@ -138,10 +139,8 @@ private:
             if (t->active && t->dueNs < d.atNs) {
                 d.atNs = std::max(t->dueNs, monoNs_);
                 d.fire = [t] {
-                    if (t->singleShot)
-                        t->active = false;
-                    else
-                        t->dueNs += std::max<int64_t>(t->intervalNs, 1);
+                    if (t->singleShot) t->active = false;
+                    else t->dueNs += std::max<int64_t>(t->intervalNs, 1);
                     t->onTimeout();
                 };
             }
@@ -172,8 +171,8 @@ private:
 // Input events as the test makes them.
 class SteppedInput final : public TickInput {
 public:
-    bool available = true;  // false: no input events to be had (no XInput 2)
-    int touches = 0;        // touched() calls
+    bool available = true;    // false: no input events to be had (no XInput 2)
+    int touches = 0;          // touched() calls
     std::optional<POINT> at;  // where the pointer is; nullopt: unknown
 
     // An input event arrives.

@@ -28,10 +28,8 @@ public:
         tzset();
     }
     ~TimeZone() {
-        if (old_.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", old_.c_str(), 1);
+        if (old_.empty()) unsetenv("TZ");
+        else setenv("TZ", old_.c_str(), 1);
         tzset();
     }
 
@@ -259,7 +257,7 @@ TEST_F(Timer1, WhileThePointerIsInTheZoneItTicksEvery15Ms) {
     clock.advance(100);
     EXPECT_EQ(ticks, (Ms{0, 100, 115, 130, 145, 160})) << "the tick that saw it gone is the last";
     input.at.reset();  // the pointer cannot be asked: no poll either
-    input.arrive();  // at 250
+    input.arrive();    // at 250
     clock.advance(100);
     EXPECT_EQ(ticks, (Ms{0, 100, 115, 130, 145, 160, 250}));
 }
@@ -270,10 +268,8 @@ TEST_F(Timer1, NoTickAndNoWakeWhileDisabledOrAtIntervalZero) {
         ticks.clear();
         start(true);
         clock.advance(0);
-        if (zeroInterval)
-            timer1->setInterval(0);
-        else
-            timer1->setEnabled(false);
+        if (zeroInterval) timer1->setInterval(0);
+        else timer1->setEnabled(false);
         input.arrive();
         timer1->changed();
         const int64_t stopped = clock.nowMs();
@@ -281,10 +277,8 @@ TEST_F(Timer1, NoTickAndNoWakeWhileDisabledOrAtIntervalZero) {
         EXPECT_EQ(ticks, Ms{stopped});
         EXPECT_EQ(clock.activeTimers(), 0);
         EXPECT_EQ(clock.armedWakes(), 0);
-        if (zeroInterval)
-            timer1->setInterval(1);
-        else
-            timer1->setEnabled(true);
+        if (zeroInterval) timer1->setInterval(1);
+        else timer1->setEnabled(true);
         clock.advance(0);
         EXPECT_EQ(ticks.size(), 2u) << "a tick at once when it runs again";
         timer1.reset();
@@ -316,7 +310,8 @@ TEST_F(Timer1, TicksGoOnInsideTheLoopsATickOpens) {
 TEST(FormTimer, IntervalAndEnabledAsTheFormRuntimeHasThem) {
     SteppedClock clock;
     Ms ticks;
-    FormTimer timer(1, Qt::PreciseTimer, [&] { ticks.push_back(clock.nowMs()); }, clock);
+    FormTimer timer(
+        1, Qt::PreciseTimer, [&] { ticks.push_back(clock.nowMs()); }, clock);
     timer.setInterval(100);
     clock.advance(500);
     EXPECT_EQ(ticks, Ms{}) << "not enabled yet";
@@ -342,7 +337,8 @@ TEST(FormTimer, IntervalAndEnabledAsTheFormRuntimeHasThem) {
 TEST(FormTimer, ShortIntervalsWaitTheMinimum) {
     SteppedClock clock;
     Ms ticks;
-    FormTimer timer(15, Qt::PreciseTimer, [&] { ticks.push_back(clock.nowMs()); }, clock);
+    FormTimer timer(
+        15, Qt::PreciseTimer, [&] { ticks.push_back(clock.nowMs()); }, clock);
     timer.setInterval(1);
     timer.setEnabled(true);
     clock.advance(45);

@@ -1,8 +1,8 @@
 // The tray icon's activations as the mouse messages the clock's tray callback reads.
 #include <gtest/gtest.h>
 
-#include "platform/qt/tray.h"
 #include "platform/platform.h"
+#include "platform/qt/tray.h"
 
 namespace tw::qt::test {
 namespace {
@@ -12,11 +12,10 @@ TEST(TrayPress, EachActivationStandsForItsMouseMessage) {
         QSystemTrayIcon::ActivationReason reason;
         uint32_t message;
     } cases[] = {
-        {QSystemTrayIcon::Trigger, kWM_LBUTTONDOWN},      // a left press: the clock shows or hides
-        {QSystemTrayIcon::Context, kWM_RBUTTONDOWN},      // a right press: the clock's menu
+        {QSystemTrayIcon::Trigger, kWM_LBUTTONDOWN},        // a left press: the clock shows or hides
+        {QSystemTrayIcon::Context, kWM_RBUTTONDOWN},        // a right press: the clock's menu
         {QSystemTrayIcon::DoubleClick, kWM_LBUTTONDBLCLK},  // the second press of a double click
-        {QSystemTrayIcon::MiddleClick, kWM_MBUTTONDOWN},
-        {QSystemTrayIcon::Unknown, 0},                    // nothing to report
+        {QSystemTrayIcon::MiddleClick, kWM_MBUTTONDOWN},   {QSystemTrayIcon::Unknown, 0},  // nothing to report
     };
     for (const Case& c : cases) EXPECT_EQ(mouseMessage(c.reason), c.message) << c.reason;
 }

@@ -48,10 +48,10 @@ TEST(EllipseSpans, ABoxWithNoInsideHasNoSpans) {
     struct Case {
         int32_t left, top, right, bottom;
     } cases[] = {
-        {5, 5, 6, 9},    // one column wide
-        {5, 5, 9, 6},    // one row high
-        {3, 3, 3, 3},    // empty
-        {9, 9, 1, 1},    // upside down
+        {5, 5, 6, 9},  // one column wide
+        {5, 5, 9, 6},  // one row high
+        {3, 3, 3, 3},  // empty
+        {9, 9, 1, 1},  // upside down
     };
     for (const Case& c : cases)
         EXPECT_TRUE(ellipseSpans(c.left, c.top, c.right, c.bottom).empty())
@@ -96,7 +96,8 @@ TEST(SetFace, TheFacesEdgePixelsAreRepeatedIntoTheMargin) {
     for (int y = 0; y < 86; ++y) f.pixels[static_cast<size_t>(y) * 86 + 85] = 0x000100 * static_cast<uint32_t>(y);
     f.pixels[85 * 86 + 0] = 0x0000FF;
     w.setFace(f);
-    for (int y = 0; y < 86; ++y) EXPECT_EQ(shown(w, 86, y), shown(w, 85, y)) << "column 86 repeats column 85, row " << y;
+    for (int y = 0; y < 86; ++y)
+        EXPECT_EQ(shown(w, 86, y), shown(w, 85, y)) << "column 86 repeats column 85, row " << y;
     EXPECT_EQ(shown(w, 0, 86), 0xFF0000FFu) << "row 86 repeats row 85";
     EXPECT_EQ(shown(w, 86, 86), shown(w, 85, 85)) << "and the corner";
     for (int i = 0; i < 88; ++i) {

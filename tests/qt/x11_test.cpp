@@ -11,18 +11,18 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/qt/pointer.h"
 #include "platform/qt/sessionbus.h"
@@ -90,8 +90,8 @@ TEST(XInputRequests, SelectingEventsSucceedsOnTheRootAndFailsOnNoWindow) {
     ASSERT_TRUE(xiQueryVersion(x.c, 2, 2).has_value());
     const uint32_t raw = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
     EXPECT_TRUE(xiSelectEvents(x.c, x.root(), {{XCB_INPUT_DEVICE_ALL_MASTER, raw}}));
-    EXPECT_TRUE(xiSelectEvents(x.c, x.root(),
-                               {{XCB_INPUT_DEVICE_ALL_MASTER, XCB_INPUT_XI_EVENT_MASK_MOTION}, {XCB_INPUT_DEVICE_ALL, raw}}))
+    EXPECT_TRUE(xiSelectEvents(
+        x.c, x.root(), {{XCB_INPUT_DEVICE_ALL_MASTER, XCB_INPUT_XI_EVENT_MASK_MOTION}, {XCB_INPUT_DEVICE_ALL, raw}}))
         << "two masks in one request";
     EXPECT_FALSE(xiSelectEvents(x.c, 0x7FFFFF, {{XCB_INPUT_DEVICE_ALL_MASTER, raw}})) << "BadWindow comes back";
     EXPECT_EQ(xcb_connection_has_error(x.c), 0);
@@ -160,10 +160,8 @@ public:
         if (fd_ >= 0) close(fd_);
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
-        if (old_.empty())
-            unsetenv("XDG_RUNTIME_DIR");
-        else
-            setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+        if (old_.empty()) unsetenv("XDG_RUNTIME_DIR");
+        else setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
     }
 
 private:
@@ -173,8 +171,8 @@ private:
 };
 
 xcb_atom_t internAtom(xcb_connection_t* c, const std::string& name) {
-    auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()),
-                                         nullptr));
+    auto r = reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
     return r ? r->atom : xcb_atom_t{XCB_NONE};
 }
 

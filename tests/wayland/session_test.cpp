@@ -30,8 +30,7 @@ const Case kCases[] = {
     {"an empty override is unset", "", "wayland", nullptr, Session::Wayland, false},
     {"the override asks for Xwayland", "xwayland", "wayland", "wayland-0", Session::Xwayland, false},
     {"Xwayland asked for on X11", "XWayland", "x11", nullptr, Session::Xwayland, false},
-    {"an override not understood: warned, the session decides", "native", "wayland", nullptr, Session::Wayland,
-     true},
+    {"an override not understood: warned, the session decides", "native", "wayland", nullptr, Session::Wayland, true},
     {"an override not understood on X11", "auto", nullptr, nullptr, Session::X11, true},
 };
 

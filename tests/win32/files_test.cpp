@@ -116,7 +116,7 @@ TEST(WideFiles, ProbesFoldersAndTheSeedCopy) {
     EXPECT_FALSE(fileWritable(seed));
     ASSERT_TRUE(copyNewFile(seed, copy));
     EXPECT_EQ(bytesOf(copy), "[seh]\r\nseh=-1\r\n");
-    EXPECT_TRUE(fileWritable(copy));  // the copy of a read-only seed can be written
+    EXPECT_TRUE(fileWritable(copy));        // the copy of a read-only seed can be written
     EXPECT_FALSE(copyNewFile(seed, copy));  // an existing file is kept
     ::SetFileAttributesW(widen(seed).c_str(), FILE_ATTRIBUTE_NORMAL);
 }

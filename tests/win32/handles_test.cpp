@@ -146,8 +146,8 @@ public:
 private:
     void hold() {
         // Opened for a window of this thread, as another program holds it.
-        const HWND window = ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                              nullptr, nullptr);
+        const HWND window =
+            ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         const bool opened = window != nullptr && ::OpenClipboard(window) != FALSE;
         std::unique_lock lock(m_);
         opened_ = opened;

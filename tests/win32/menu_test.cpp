@@ -14,8 +14,8 @@ namespace {
 
 struct Entry {
     std::string text;
-    UINT type = 0;    // MFT_ flags
-    UINT state = 0;   // MFS_ flags
+    UINT type = 0;   // MFT_ flags
+    UINT state = 0;  // MFS_ flags
     UINT id = 0;
     HMENU sub = nullptr;
 };
@@ -40,8 +40,17 @@ TEST(PopupMenu, TheClocksMenuInDisplayOrder) {
     const HMENU menu = built.menu.get();
     ASSERT_EQ(::GetMenuItemCount(menu), 11);
 
-    const char* captions[] = {"Second Hand", "Timer Setting ...", "Quick Timer", "",  "Time Stamp", "Quenby ",
-                              "",            "VELDRIN Ver.1.01",  "  by Hollebrin", "", "exit"};
+    const char* captions[] = {"Second Hand",
+                              "Timer Setting ...",
+                              "Quick Timer",
+                              "",
+                              "Time Stamp",
+                              "Quenby ",
+                              "",
+                              "VELDRIN Ver.1.01",
+                              "  by Hollebrin",
+                              "",
+                              "exit"};
     for (int i = 0; i < 11; ++i) {
         SCOPED_TRACE(i);
         const Entry e = entry(menu, i);

@@ -28,8 +28,7 @@ struct PlatformFixture : ::testing::Test {
         // The window's end asks the message loop to end; the next case's loop must not see it.
         platform.UnloadForm();
         MSG msg;
-        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
+        while (::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
     }
 
     // Handles the program's messages until `done` holds or the deadline passes.
@@ -153,8 +152,10 @@ struct WatchedFixture : PlatformFixture {
 };
 
 TEST_F(WatchedFixture, TheClockSetResumeAndTheScreensTick) {
-    const UINT cases[][2] = {{WM_TIMECHANGE, 0}, {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC},
-                             {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND}, {WM_DISPLAYCHANGE, 32}};
+    const UINT cases[][2] = {{WM_TIMECHANGE, 0},
+                             {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC},
+                             {WM_POWERBROADCAST, PBT_APMRESUMESUSPEND},
+                             {WM_DISPLAYCHANGE, 32}};
     for (const auto& c : cases) {
         const size_t before = ticks();
         ::SendMessageW(hwnd, c[0], c[1], 0);
@@ -225,9 +226,8 @@ TEST_F(PlatformFixture, TrayCallbackIsTheFormsMouseMoveWithTheMessageNumber) {
     for (UINT m : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MOUSEMOVE})
         ::SendMessageW(hwnd, tw::kWM_MOUSEMOVE, 1, static_cast<LPARAM>(m));
     auto mouseMove = [](uint32_t message) { return "Form_MouseMove(" + std::to_string(message) + ")"; };
-    EXPECT_EQ(events.lines,
-              (std::vector<std::string>{mouseMove(tw::kWM_LBUTTONDOWN), mouseMove(tw::kWM_RBUTTONDOWN),
-                                        mouseMove(tw::kWM_LBUTTONDBLCLK), mouseMove(tw::kWM_MOUSEMOVE)}));
+    EXPECT_EQ(events.lines, (std::vector<std::string>{mouseMove(tw::kWM_LBUTTONDOWN), mouseMove(tw::kWM_RBUTTONDOWN),
+                                                      mouseMove(tw::kWM_LBUTTONDBLCLK), mouseMove(tw::kWM_MOUSEMOVE)}));
 }
 
 TEST_F(PlatformFixture, ClosedBySystemIsReported) {
@@ -241,8 +241,9 @@ TEST_F(PlatformFixture, ClosedBySystemIsReported) {
 TEST_F(PlatformFixture, TheClockIsNeverActivated) {
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
     EXPECT_NE(exStyle & WS_EX_NOACTIVATE, 0u);
-    EXPECT_EQ(::SendMessageW(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
-              MA_NOACTIVATE);
+    EXPECT_EQ(
+        ::SendMessageW(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+        MA_NOACTIVATE);
     // The core's topmost show (0x43) leaves the active window as it was.
     const HWND other = ::CreateWindowExW(0, L"STATIC", L"the user's window", WS_OVERLAPPEDWINDOW, 300, 300, 200, 100,
                                          nullptr, nullptr, nullptr, nullptr);
@@ -264,7 +265,7 @@ TEST_F(PlatformFixture, TheRealPlaceIsReportedOnShowAndMoveOnlyOnChange) {
     platform.SetFormLeft(100 * platform.TwipsPerPixelX());  // hidden: nothing to report
     platform.SetFormTop(200 * platform.TwipsPerPixelY());
     EXPECT_TRUE(events.lines.empty());
-    platform.SetWindowPos(platform.FormHwnd(), tw::kHWND_TOPMOST, 0, 0, 0, 0, 0x43);  // shown
+    platform.SetWindowPos(platform.FormHwnd(), tw::kHWND_TOPMOST, 0, 0, 0, 0, 0x43);            // shown
     ::SetWindowPos(hwnd, nullptr, 140, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);  // moved by another
     ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     platform.SetFormVisible(false);

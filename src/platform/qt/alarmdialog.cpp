@@ -54,9 +54,7 @@ QLabel* label(QWidget* parent, const char* text, QRect at, bool sizedToText) {
 
 }  // namespace
 
-void OnBox::nextCheckState() {
-    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-}
+void OnBox::nextCheckState() { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
 
 AlarmDialogView::AlarmDialogView(AlarmFields& fields)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -129,8 +127,7 @@ AlarmDialogView::AlarmDialogView(AlarmFields& fields)
     }
 
     // The focus order of the tab index: "cancel", then each slot's box, hour and minute, then "OK".
-    std::sort(focusOrder.begin(), focusOrder.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(focusOrder.begin(), focusOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 1; i < focusOrder.size(); ++i) setTabOrder(focusOrder[i - 1].second, focusOrder[i].second);
     focusOrder.front().second->setFocus();  // tab index 0 has the focus when the dialog is first shown
 

@@ -60,8 +60,7 @@ std::vector<QImage> decodeIco(const uint8_t* data, size_t size) {
         static constexpr uint8_t kPng[4] = {0x89, 'P', 'N', 'G'};
         if (length >= 4 && std::equal(kPng, kPng + 4, image))
             decoded = QImage::fromData(image, static_cast<int>(length), "PNG");  // PNG is built into QtGui
-        else
-            decoded = decodeBitmapImage(image, length);
+        else decoded = decodeBitmapImage(image, length);
         if (!decoded.isNull()) images.push_back(decoded.convertToFormat(QImage::Format_ARGB32));
     }
     return images;

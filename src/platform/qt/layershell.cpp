@@ -183,12 +183,11 @@ struct LayerEvents {
     static constexpr wl_registry_listener registryListener = {global, globalRemove};
     static constexpr zwlr_layer_surface_v1_listener layerListener = {configure, closed};
     static constexpr wl_seat_listener seatListener = {capabilities, seatName};
-    static constexpr wl_pointer_listener pointerListener = {enter,      leave,    motion,       button,      axis, frame,
-                                                            axisSource, axisStop, axisDiscrete, axisValue120};
+    static constexpr wl_pointer_listener pointerListener = {enter, leave,      motion,   button,       axis,
+                                                            frame, axisSource, axisStop, axisDiscrete, axisValue120};
     static constexpr wl_callback_listener placedListener = {placed};
     static constexpr zwp_relative_pointer_v1_listener relativeListener = {relativeMotion};
-    static constexpr wl_keyboard_listener keyboardListener = {keymap, keyEnter, keyLeave, key, modifiers,
-                                                              repeatInfo};
+    static constexpr wl_keyboard_listener keyboardListener = {keymap, keyEnter, keyLeave, key, modifiers, repeatInfo};
 };
 
 std::unique_ptr<LayerClock> LayerClock::open() {
@@ -332,7 +331,8 @@ void QtPlatform::openLayer() {
         // The handler's menu or drag runs an event loop of its own inside this event's
         // dispatch, which reads the next ones (libwayland lets go of the queue while a listener
         // runs); the drag then starts where the press was.
-        deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, static_cast<float>(x), static_cast<float>(y)); });
+        deliver(
+            [&](FormEvents& e) { e.Picture1_MouseDown(button, shift, static_cast<float>(x), static_cast<float>(y)); });
     };
 }
 

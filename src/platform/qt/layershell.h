@@ -16,9 +16,9 @@
 
 #include <cstdint>
 #include <deque>
-#include <utility>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct wl_display;

@@ -12,10 +12,10 @@
 #include <QPixmapCache>
 #include <QSystemTrayIcon>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -58,9 +58,7 @@ SYSTEMTIME localTimeNow() {
 // ---- QtPlatform ----
 
 QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
-    : x11_(X11::fromQt()),
-      form_(std::make_unique<ClockWindow>()),
-      timer2_(1, Qt::PreciseTimer, [this] {
+    : x11_(X11::fromQt()), form_(std::make_unique<ClockWindow>()), timer2_(1, Qt::PreciseTimer, [this] {
           // Counts the quick timer down and may open its box: nothing the clock's tick reads.
           if (events_) events_->Timer2_Timer();
       }) {
@@ -71,7 +69,7 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
     if (session.session == Session::Wayland) openLayer();
     const bool xwayland = x11_ && !layer_ && session.session != Session::X11;
     if (xwayland || layer_) form_->useAlpha();  // round without the X11 shape (xwayland.h)
-    form_->winId();  // the X window exists from here on, unmapped
+    form_->winId();                             // the X window exists from here on, unmapped
     if (x11_) pointerQuery_ = std::move(pointerQuery);
     timer1_ = std::make_unique<ClockTicks>(
         [this] {
@@ -158,23 +156,19 @@ int16_t QtPlatform::GetAsyncKeyState(int32_t vk) {
     return (mask & XCB_MOD_MASK_CONTROL) != 0 ? static_cast<int16_t>(-32768) : int16_t{0};
 }
 
-int32_t QtPlatform::BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src,
-                           int32_t sx, int32_t sy, uint32_t rop) {
+int32_t QtPlatform::BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx,
+                           int32_t sy, uint32_t rop) {
     return blit(dst, x, y, w, h, src, sx, sy, rop) ? 1 : 0;
 }
 
 void QtPlatform::SetTimerInterval(TimerId id, int32_t ms) {
-    if (id == TimerId::Timer1)
-        timer1_->setInterval(ms);
-    else
-        timer2_.setInterval(ms);
+    if (id == TimerId::Timer1) timer1_->setInterval(ms);
+    else timer2_.setInterval(ms);
 }
 
 void QtPlatform::SetTimerEnabled(TimerId id, bool enabled) {
-    if (id == TimerId::Timer1)
-        timer1_->setEnabled(enabled);
-    else
-        timer2_.setEnabled(enabled);
+    if (id == TimerId::Timer1) timer1_->setEnabled(enabled);
+    else timer2_.setEnabled(enabled);
 }
 
 void QtPlatform::End() {
@@ -188,8 +182,8 @@ void QtPlatform::End() {
 std::string QtPlatform::AppPath() {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n))
-                            : QCoreApplication::applicationFilePath().toStdString();
+    std::string exe =
+        n > 0 ? std::string(buf, static_cast<size_t>(n)) : QCoreApplication::applicationFilePath().toStdString();
     const size_t slash = exe.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
@@ -206,8 +200,7 @@ void QtPlatform::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEve
 Surface QtPlatform::LoadResPicture(int id) { return loadBitmapResource(id); }
 
 int32_t QtPlatform::MsgBox(const std::string& text, int32_t style, const std::string& title) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     // The box holds up its caller alone: the clock, its menu, the tray icon and other boxes
     // go on taking events while it is open. (A message box's modality resets its window

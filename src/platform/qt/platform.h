@@ -57,8 +57,8 @@ public:
     int32_t SetWindowRgn(HWND hwnd, HRGN region, int32_t redraw) override;
     int32_t ReleaseCapture() override;
     int32_t SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) override;
-    int32_t BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx,
-                   int32_t sy, uint32_t rop) override;
+    int32_t BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx, int32_t sy,
+                   uint32_t rop) override;
     int32_t Shell_NotifyIconA(uint32_t message, const NotifyIconData& nid) override;
 
     // ---- form runtime ----
@@ -97,9 +97,9 @@ public:
     std::string FormatShortDate(const SYSTEMTIME& t) override;
     void ClipboardClear() override;
     void ClipboardSetText(const std::string& text, int format) override;
-    std::vector<Monitor> Monitors() override;                    // qt/screens.cpp
-    bool ClaimSettingsFile(const std::string& path) override;    // qt/single.cpp
-    void SignalRunningClock(const std::string& path) override;   // qt/single.cpp
+    std::vector<Monitor> Monitors() override;                   // qt/screens.cpp
+    bool ClaimSettingsFile(const std::string& path) override;   // qt/single.cpp
+    void SignalRunningClock(const std::string& path) override;  // qt/single.cpp
     void DialogLoad(AlarmFields& fields) override;
     void DialogShow() override;
     void DialogHide() override;
@@ -184,10 +184,10 @@ private:
     AlarmFields* dialogFields_ = nullptr;
     QPointer<AlarmDialogView> dialog_;
 
-    SingleClock single_;  // the claim on the settings file
-    bool dragging_ = false;                  // inside the drag's loop: its moves are the user's
-    std::optional<QPoint> reportedPlace_;    // the real place last reported to the core
-    std::optional<QPoint> pressAt_;          // the last press on the face, in window pixels
+    SingleClock single_;                   // the claim on the settings file
+    bool dragging_ = false;                // inside the drag's loop: its moves are the user's
+    std::optional<QPoint> reportedPlace_;  // the real place last reported to the core
+    std::optional<QPoint> pressAt_;        // the last press on the face, in window pixels
 };
 
 }  // namespace tw::qt

@@ -79,8 +79,8 @@ bool PointerQuery::watchInput() {
 
     constexpr uint32_t raw = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS |
                              XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
-    constexpr uint32_t root = XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_ENTER |
-                              XCB_INPUT_XI_EVENT_MASK_LEAVE;
+    constexpr uint32_t root =
+        XCB_INPUT_XI_EVENT_MASK_MOTION | XCB_INPUT_XI_EVENT_MASK_ENTER | XCB_INPUT_XI_EVENT_MASK_LEAVE;
     std::vector<std::pair<uint16_t, uint32_t>> masks;
     masks.emplace_back(XCB_INPUT_DEVICE_ALL_MASTER, root | (rawFromMasters ? raw : 0));
     if (!rawFromMasters) masks.emplace_back(XCB_INPUT_DEVICE_ALL, raw);

@@ -75,13 +75,13 @@ private:
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
-    uint8_t inputOpcode_ = 0;           // XInput's major opcode; 0 while not watching
-    uint32_t sampledAt_ = 0;            // sequence number of the tick's last query
-    std::optional<Pointer> sampled_;    // its answer
-    int64_t sampledAtMs_ = 0;           // when it was asked, on the monotonic clock
-    bool news_ = true;                  // input events came after it
-    std::vector<uint8_t> controlKeys_;  // the keycodes of the Control modifier
-    bool controlKeysStale_ = false;     // the keyboard was mapped anew since they were read
+    uint8_t inputOpcode_ = 0;                    // XInput's major opcode; 0 while not watching
+    uint32_t sampledAt_ = 0;                     // sequence number of the tick's last query
+    std::optional<Pointer> sampled_;             // its answer
+    int64_t sampledAtMs_ = 0;                    // when it was asked, on the monotonic clock
+    bool news_ = true;                           // input events came after it
+    std::vector<uint8_t> controlKeys_;           // the keycodes of the Control modifier
+    bool controlKeysStale_ = false;              // the keyboard was mapped anew since they were read
     std::unique_ptr<QSocketNotifier> notifier_;  // while watched
 };
 

@@ -1,13 +1,13 @@
 // The session bus probe.
 #include "platform/qt/sessionbus.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <pwd.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/qt/x11.h"
 
@@ -47,8 +47,8 @@ bool sessionBusFindable(xcb_connection_t* c, int screen) {
     if (user != nullptr && !machine.empty())
         selection = "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machine;
     auto atom = [c](const std::string& name) -> xcb_atom_t {  // XCB_NONE unless the atom exists
-        auto r = reply(xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
+        auto r = reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
         return r ? r->atom : XCB_NONE;
     };
     const xcb_atom_t busSelection = selection.empty() ? XCB_NONE : atom(selection);

@@ -6,15 +6,15 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/claimname.h"
 #include "platform/qt/platform.h"

@@ -7,10 +7,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <algorithm>
-#include <cerrno>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 #include "platform/ticks.h"
 namespace tw::qt {
@@ -87,10 +87,8 @@ private:
     void reached() {
         // The expiry count; ECANCELED when the clock was set.
         uint64_t expiries = 0;
-        if (read(fd_, &expiries, sizeof expiries) >= 0)
-            onWake_(false);
-        else if (errno == ECANCELED)
-            onWake_(true);
+        if (read(fd_, &expiries, sizeof expiries) >= 0) onWake_(false);
+        else if (errno == ECANCELED) onWake_(true);
     }
 
     int fd_;
@@ -145,10 +143,8 @@ void FormTimer::setEnabled(bool enabled) {
 }
 
 void FormTimer::restart() {
-    if (enabled_ && interval_ > 0)
-        timer_->start(std::max<int>(interval_, minimumMs_));
-    else
-        timer_->stop();
+    if (enabled_ && interval_ > 0) timer_->start(std::max<int>(interval_, minimumMs_));
+    else timer_->stop();
 }
 
 void FormTimer::fire() {

@@ -51,8 +51,8 @@ public:
 class TickClock {
 public:
     virtual ~TickClock() = default;
-    virtual timespec realTime() = 0;     // CLOCK_REALTIME
-    virtual int64_t monotonicMs() = 0;   // a count of milliseconds that no setting of the clock moves
+    virtual timespec realTime() = 0;    // CLOCK_REALTIME
+    virtual int64_t monotonicMs() = 0;  // a count of milliseconds that no setting of the clock moves
     virtual std::unique_ptr<TickTimer> timer(bool singleShot, Qt::TimerType type, std::function<void()> onTimeout) = 0;
     // onWake(clockSet); null where the system has no such wake.
     virtual std::unique_ptr<RealTimeWake> realTimeWake(std::function<void(bool clockSet)> onWake) = 0;

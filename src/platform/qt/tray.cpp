@@ -9,11 +9,11 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "platform/qt/window.h"
 #include "platform/qt/icon.h"
 #include "platform/qt/platform.h"
 #include "platform/qt/trayhost.h"
 #include "platform/qt/traymenu.h"
+#include "platform/qt/window.h"
 
 namespace tw::qt {
 

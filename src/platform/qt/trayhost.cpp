@@ -6,8 +6,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 
 #include <cstdlib>
 #include <string>
@@ -45,9 +45,8 @@ bool statusNotifierHostRegistered() {
     if (!bus.interface()->isServiceRegistered(kWatcherService)) return false;
     // The property read straight, without introspecting the watcher first; a watcher that does
     // not answer within the time counts as none.
-    QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusMessage reply = bus.call(get, QDBus::Block, kWatcherTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
@@ -72,8 +71,8 @@ TrayHostWatch::TrayHostWatch(xcb_connection_t* c, xcb_window_t root, std::functi
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        auto* names = new QDBusServiceWatcher(kWatcherService, bus, QDBusServiceWatcher::WatchForRegistration,
-                                              &serviceWatch_);
+        auto* names =
+            new QDBusServiceWatcher(kWatcherService, bus, QDBusServiceWatcher::WatchForRegistration, &serviceWatch_);
         QObject::connect(names, &QDBusServiceWatcher::serviceRegistered, &started_, qOverload<>(&QTimer::start));
         // A host registers with the watcher after the watcher's name appeared.
         bus.connect(kWatcherService, kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierHostRegistered"),

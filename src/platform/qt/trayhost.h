@@ -36,7 +36,7 @@ public:
 private:
     xcb_connection_t* c_;
     xcb_atom_t manager_ = XCB_NONE, selection_ = XCB_NONE;
-    QTimer started_;  // single shot: onStarted once the event that told of the host is handled
+    QTimer started_;        // single shot: onStarted once the event that told of the host is handled
     QObject serviceWatch_;  // parent of the bus name watcher
 };
 

@@ -41,7 +41,8 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const std::function<v
             a = menu.addAction(caption(item.caption));
             const std::string name = item.name;
             // After the host's call that reported it has been answered.
-            QObject::connect(a, &QAction::triggered, &menu, [chosen, name] { chosen(name); }, Qt::QueuedConnection);
+            QObject::connect(
+                a, &QAction::triggered, &menu, [chosen, name] { chosen(name); }, Qt::QueuedConnection);
         }
         setState(*a, item);
     }

@@ -202,8 +202,8 @@ std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t rig
             }
         }
         if (first >= 0)
-            spans.push_back({static_cast<int16_t>(first), static_cast<int16_t>(y), static_cast<uint16_t>(last - first + 1),
-                             1});
+            spans.push_back(
+                {static_cast<int16_t>(first), static_cast<int16_t>(y), static_cast<uint16_t>(last - first + 1), 1});
     }
     return spans;
 }
@@ -268,15 +268,14 @@ void QtPlatform::showForm() {
 void QtPlatform::SetFormVisible(bool visible) {
     if (!form_) return;
     if (layer_ && !visible) return layer_->setHidden(true, layer_->over());  // under the pointer: see its leaving
-    if (visible)
-        showForm();
-    else if (!hideSeeThrough())
-        form_->hide();
+    if (visible) showForm();
+    else if (!hideSeeThrough()) form_->hide();
 }
 
 bool QtPlatform::FormVisible() {
     if (layer_) return !layer_->hidden();
-    return form_ && form_->isVisible() && !form_->seeThrough(); }
+    return form_ && form_->isVisible() && !form_->seeThrough();
+}
 
 int32_t QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int32_t /*x*/, int32_t /*y*/, int32_t /*cx*/,
                                  int32_t /*cy*/, uint32_t flags) {
@@ -364,10 +363,8 @@ void QtPlatform::moveWithPointer() {
         const QPoint next = QPoint(p.x, p.y) - grip;
         if (next != target) {
             target = next;
-            if (layer_)
-                layer_->setPlace(target.x(), target.y());
-            else
-                form_->move(target);
+            if (layer_) layer_->setPlace(target.x(), target.y());
+            else form_->move(target);
             if (x11_) x11_->flush();
         }
         if ((p.mask & XCB_BUTTON_MASK_1) == 0) loop.quit();

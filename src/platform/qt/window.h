@@ -75,7 +75,7 @@ private:
     bool unloading_ = false;
     // The face's rows go to the window past Qt's painting, where they can (on X11 alone).
     std::optional<X11::RowPut> rowPut_;
-    bool qtBehind_ = false;  // Qt's copy of the window is older than image_
+    bool qtBehind_ = false;    // Qt's copy of the window is older than image_
     std::vector<QRect> disc_;  // with an alpha channel: the rows of the disc; empty: all shows
     bool seeThrough_ = false;  // shows nothing
 };

@@ -59,8 +59,8 @@ X11::X11(xcb_connection_t* c, int screen) : c_(c), root_(rootOf(c, screen)) {
 }
 
 xcb_atom_t X11::atom(const char* name) const {
-    auto r = reply(xcb_intern_atom_reply(
-        c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    auto r = reply(
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return r ? r->atom : XCB_NONE;
 }
 
@@ -99,8 +99,8 @@ void X11::addStates(const QWidget& w, unsigned states) const {
 
 void X11::dropTakeFocus(const QWidget& w) const {
     const xcb_window_t window = windowOf(w);
-    auto r = reply(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, window, wmProtocols_, XCB_ATOM_ATOM, 0, 64), nullptr));
+    auto r =
+        reply(xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, wmProtocols_, XCB_ATOM_ATOM, 0, 64), nullptr));
     if (!r || r->format != 32) return;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
     const int n = xcb_get_property_value_length(r.get()) / 4;
@@ -115,8 +115,8 @@ void X11::dropTakeFocus(const QWidget& w) const {
 bool X11::setShape(const QWidget& w, const std::vector<xcb_rectangle_t>& rects) const {
     if (!shape_) return false;
     const auto n = static_cast<uint32_t>(rects.size());
-    xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, windowOf(w), 0, 0,
-                         n, rects.data());
+    xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, windowOf(w), 0, 0, n,
+                         rects.data());
     xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_YX_BANDED, windowOf(w), 0, 0, n,
                          rects.data());
     flush();
@@ -124,8 +124,8 @@ bool X11::setShape(const QWidget& w, const std::vector<xcb_rectangle_t>& rects) 
 }
 
 std::optional<QPoint> X11::rootPosition(const QWidget& w) const {
-    auto r = reply(
-        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, windowOf(w), root_, 0, 0), nullptr));
+    auto r =
+        reply(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, windowOf(w), root_, 0, 0), nullptr));
     if (!r) return std::nullopt;
     return QPoint(r->dst_x, r->dst_y);
 }
@@ -148,7 +148,8 @@ std::optional<X11::RowPut> X11::rowPut(const QWidget& w) const {
                     return std::nullopt;
                 for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f))
                     if (f.data->depth == d)
-                        return f.data->bits_per_pixel == 32 ? std::optional<RowPut>(RowPut(c_, window, d)) : std::nullopt;
+                        return f.data->bits_per_pixel == 32 ? std::optional<RowPut>(RowPut(c_, window, d))
+                                                            : std::nullopt;
                 return std::nullopt;
             }
     return std::nullopt;

@@ -70,8 +70,7 @@ QRect QtPlatform::xwaylandFormRect() const {
     QRect r = form_->geometry();
     // Asked only while the pointer is away from the window, when ticks are few.
     if (!xwayland_->over())
-        if (const auto at = x11_->rootPosition(*form_))
-            r.moveTo(*at);
+        if (const auto at = x11_->rootPosition(*form_)) r.moveTo(*at);
     return r;
 }
 

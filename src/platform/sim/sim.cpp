@@ -260,8 +260,8 @@ int32_t SimPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const
     return 0;
 }
 
-int32_t SimPlatform::BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src,
-                            int32_t sx, int32_t sy, uint32_t rop) {
+int32_t SimPlatform::BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx,
+                            int32_t sy, uint32_t rop) {
     blits.push_back({dst.name, x, y, w, h, src.name, sx, sy, rop});
     return blit(dst, x, y, w, h, src, sx, sy, rop) ? 1 : 0;
 }

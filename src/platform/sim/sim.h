@@ -50,8 +50,8 @@ public:
     void setTime(int year, int month, int day, int hour, int minute, int second, int ms = 0);
     // Moves the clock on, delivering each Timer2 tick that falls due (nested runs allowed).
     void advance(int64_t ms);
-    POINT cursor;         // the pointer in screen pixels
-    bool ctrl = false;    // Ctrl held down
+    POINT cursor;       // the pointer in screen pixels
+    bool ctrl = false;  // Ctrl held down
     // Moves the window to screen pixels (x, y), as the user's drag does.
     void moveWindowTo(int32_t x, int32_t y);
     // The monitors and work areas; none known by default.
@@ -66,9 +66,9 @@ public:
     std::set<std::string> readOnly;
 
     // ---- delivering events ----
-    void load();                  // the load event
-    bool tick();                  // one Timer1 tick when Timer1 runs; false otherwise
-    void trayEvent(uint32_t mouseMessage);   // a mouse event on the tray icon
+    void load();                            // the load event
+    bool tick();                            // one Timer1 tick when Timer1 runs; false otherwise
+    void trayEvent(uint32_t mouseMessage);  // a mouse event on the tray icon
     // A tray host that draws the icon's menu itself: the tree it shows, asked for just before
     // showing, and an item chosen there. Empty / nothing while no icon is there.
     std::optional<MenuItem> trayMenu();
@@ -76,24 +76,24 @@ public:
     void mouseDownOnFace(int16_t button);
     // The window manager puts the window at (x, y), and the backend reports the real place.
     void moveBySystem(int32_t x, int32_t y);
-    void screensChanged();        // after the test changed `monitors`
+    void screensChanged();  // after the test changed `monitors`
     // Delivers the show requests that other programs sent; how many there were.
     int deliverShowRequests();
 
     // ---- hooks: code that runs inside the platform's nested loops ----
-    std::function<void()> onYield;                           // inside DoEvents
-    std::function<void(const MsgBoxCall&)> onMsgBox;         // while a box is open
+    std::function<void()> onYield;                                 // inside DoEvents
+    std::function<void(const MsgBoxCall&)> onMsgBox;               // while a box is open
     std::function<std::string(const MenuItem&, int)> onPopupMenu;  // returns the chosen item's name
-    std::function<void()> onDrag;                            // while the drag holds the button
-    std::function<void()> onNow;                             // right after each reading of Now
+    std::function<void()> onDrag;                                  // while the drag holds the button
+    std::function<void()> onNow;                                   // right after each reading of Now
 
     // ---- what the program did ----
-    std::vector<std::string> calls;        // every platform call, in order, e.g. "SetWindowPos(4660,-1,0,0,0,0,0x43)",
-                                           // but the tick hint SetSecondsShown (secondsShown)
-    std::vector<bool> secondsShown;        // every SetSecondsShown, in order
-    std::vector<BlitCall> blits;           // every BitBlt
-    std::vector<MsgBoxCall> msgBoxes;      // every message box, in the order opened
-    int openBoxes = 0;                     // message boxes open right now
+    std::vector<std::string> calls;    // every platform call, in order, e.g. "SetWindowPos(4660,-1,0,0,0,0,0x43)",
+                                       // but the tick hint SetSecondsShown (secondsShown)
+    std::vector<bool> secondsShown;    // every SetSecondsShown, in order
+    std::vector<BlitCall> blits;       // every BitBlt
+    std::vector<MsgBoxCall> msgBoxes;  // every message box, in the order opened
+    int openBoxes = 0;                 // message boxes open right now
     int maxOpenBoxes = 0;
     std::vector<NotifyIconData> trayAdds, trayDeletes;
     bool trayIconPresent = false;
@@ -104,9 +104,9 @@ public:
     bool unloaded = false;
     bool ended = false;
     std::optional<std::string> clipboard;
-    int refreshes = 0;                     // RefreshPicture1 calls
-    const Surface* presented = nullptr;    // what the window shows
-    AlarmFields* dialogFields = nullptr;   // the alarm dialog's fields while it exists
+    int refreshes = 0;                    // RefreshPicture1 calls
+    const Surface* presented = nullptr;   // what the window shows
+    AlarmFields* dialogFields = nullptr;  // the alarm dialog's fields while it exists
     bool dialogVisible = false;
     struct Timer {
         int32_t interval = 0;
@@ -115,7 +115,7 @@ public:
     };
     Timer timer1, timer2;
     int64_t nowMs() const { return nowMs_; }
-    std::string settingsFile() const;       // the settings file's full path
+    std::string settingsFile() const;                   // the settings file's full path
     size_t count(const std::string& callPrefix) const;  // recorded calls starting with the prefix
 
     // ---- Platform ----
@@ -132,8 +132,8 @@ public:
     int32_t SetWindowRgn(HWND hwnd, HRGN region, int32_t redraw) override;
     int32_t ReleaseCapture() override;
     int32_t SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) override;
-    int32_t BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx,
-                   int32_t sy, uint32_t rop) override;
+    int32_t BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx, int32_t sy,
+                   uint32_t rop) override;
     int32_t Shell_NotifyIconA(uint32_t message, const NotifyIconData& nid) override;
     HICON LoadFormIcon(int id) override;
     HWND FormHwnd() override;

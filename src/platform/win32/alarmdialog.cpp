@@ -23,20 +23,18 @@ constexpr WORD kCheckId = 100, kHourId = 110, kMinuteId = 120, kOkId = 130, kCan
 WORD controlId(const DialogControl& c) {
     const WORD slot = static_cast<WORD>(c.slot < 0 ? 0 : c.slot);
     switch (c.role) {
-    case Role::check: return static_cast<WORD>(kCheckId + slot);
-    case Role::hour: return static_cast<WORD>(kHourId + slot);
-    case Role::minute: return static_cast<WORD>(kMinuteId + slot);
-    case Role::ok: return kOkId;
-    case Role::cancel: return kCancelId;
-    case Role::none: break;
+        case Role::check: return static_cast<WORD>(kCheckId + slot);
+        case Role::hour: return static_cast<WORD>(kHourId + slot);
+        case Role::minute: return static_cast<WORD>(kMinuteId + slot);
+        case Role::ok: return kOkId;
+        case Role::cancel: return kCancelId;
+        case Role::none: break;
     }
     return kStaticId;
 }
 
 // Check box value 0, 1 (marked) or 2 (dimmed) as the button state.
-WPARAM checkState(int16_t value) {
-    return value == 1 ? BST_CHECKED : value == 2 ? BST_INDETERMINATE : BST_UNCHECKED;
-}
+WPARAM checkState(int16_t value) { return value == 1 ? BST_CHECKED : value == 2 ? BST_INDETERMINATE : BST_UNCHECKED; }
 
 std::string windowText(HWND hwnd) {
     std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(hwnd)) + 1, L'\0');
@@ -97,7 +95,7 @@ SIZE alarmDialogClientSize(double twipsPerPixelX, double twipsPerPixelY) {
 }
 
 bool AlarmDialogView::create(HINSTANCE instance, HWND owner, tw::AlarmFields& fields, tw::FormEvents& events,
-                         double twipsPerPixelX, double twipsPerPixelY) {
+                             double twipsPerPixelX, double twipsPerPixelY) {
     destroy();
     if (!registerClass(instance, &AlarmDialogView::windowProc)) return false;
     fields_ = &fields;
@@ -130,21 +128,21 @@ void AlarmDialogView::createControls(HINSTANCE instance, double twipsPerPixelX, 
         DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
         DWORD exStyle = 0;
         switch (c.kind) {
-        case ControlKind::label: style |= SS_LEFT | SS_NOPREFIX; break;
-        case ControlKind::autoSizedLabel: {
-            style |= SS_LEFT | SS_NOPREFIX;
-            SIZE extent{};
-            ::GetTextExtentPoint32W(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
-            r.right = r.left + extent.cx;
-            r.bottom = r.top + extent.cy;
-            break;
-        }
-        case ControlKind::frame: cls = L"BUTTON", style |= BS_GROUPBOX; break;
-        case ControlKind::checkBox: cls = L"BUTTON", style |= BS_3STATE | WS_TABSTOP; break;
-        case ControlKind::textBox:
-            cls = L"EDIT", style |= ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, exStyle = WS_EX_CLIENTEDGE;
-            break;
-        case ControlKind::button: cls = L"BUTTON", style |= BS_PUSHBUTTON | WS_TABSTOP; break;
+            case ControlKind::label: style |= SS_LEFT | SS_NOPREFIX; break;
+            case ControlKind::autoSizedLabel: {
+                style |= SS_LEFT | SS_NOPREFIX;
+                SIZE extent{};
+                ::GetTextExtentPoint32W(screen.get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
+                r.right = r.left + extent.cx;
+                r.bottom = r.top + extent.cy;
+                break;
+            }
+            case ControlKind::frame: cls = L"BUTTON", style |= BS_GROUPBOX; break;
+            case ControlKind::checkBox: cls = L"BUTTON", style |= BS_3STATE | WS_TABSTOP; break;
+            case ControlKind::textBox:
+                cls = L"EDIT", style |= ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case ControlKind::button: cls = L"BUTTON", style |= BS_PUSHBUTTON | WS_TABSTOP; break;
         }
         const HWND control =
             ::CreateWindowExW(exStyle, cls, caption.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -153,12 +151,12 @@ void AlarmDialogView::createControls(HINSTANCE instance, double twipsPerPixelX, 
         if (font_) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         const auto slot = static_cast<size_t>(c.slot < 0 ? 0 : c.slot);
         switch (c.role) {
-        case Role::check: checks_[slot] = control; break;
-        case Role::hour: hours_[slot] = control; break;
-        case Role::minute: minutes_[slot] = control; break;
-        case Role::ok: ok_ = control; break;
-        case Role::cancel: cancel_ = control; break;
-        case Role::none: break;
+            case Role::check: checks_[slot] = control; break;
+            case Role::hour: hours_[slot] = control; break;
+            case Role::minute: minutes_[slot] = control; break;
+            case Role::ok: ok_ = control; break;
+            case Role::cancel: cancel_ = control; break;
+            case Role::none: break;
         }
         if (c.kind == ControlKind::textBox) ::SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // any length
         if (c.kind == ControlKind::frame) frames.push_back(control);
@@ -197,12 +195,12 @@ void AlarmDialogView::destroy() {
 HWND AlarmDialogView::control(Role role, size_t slot) const {
     if (slot >= tw::kAlarmSlots) return nullptr;
     switch (role) {
-    case Role::check: return checks_[slot];
-    case Role::hour: return hours_[slot];
-    case Role::minute: return minutes_[slot];
-    case Role::ok: return ok_;
-    case Role::cancel: return cancel_;
-    case Role::none: break;
+        case Role::check: return checks_[slot];
+        case Role::hour: return hours_[slot];
+        case Role::minute: return minutes_[slot];
+        case Role::ok: return ok_;
+        case Role::cancel: return cancel_;
+        case Role::none: break;
     }
     return nullptr;
 }
@@ -225,22 +223,18 @@ LRESULT CALLBACK AlarmDialogView::windowProc(HWND hwnd, UINT msg, WPARAM wParam,
 LRESULT AlarmDialogView::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = hwnd_;
     switch (msg) {
-    case WM_COMMAND:
-        onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-        return 0;
-    case WM_ACTIVATE:
-        onActivate(LOWORD(wParam) != WA_INACTIVE);
-        return 0;
-    case WM_CLOSE:
-        // The close box: the core unloads the dialog, which destroys this window.
-        events_->F3_CloseBox();
-        return 0;
-    case WM_NCDESTROY:
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        hwnd_ = ok_ = cancel_ = focus_ = nullptr;
-        checks_ = hours_ = minutes_ = {};
-        break;
-    default: break;
+        case WM_COMMAND: onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+        case WM_ACTIVATE: onActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
+        case WM_CLOSE:
+            // The close box: the core unloads the dialog, which destroys this window.
+            events_->F3_CloseBox();
+            return 0;
+        case WM_NCDESTROY:
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            hwnd_ = ok_ = cancel_ = focus_ = nullptr;
+            checks_ = hours_ = minutes_ = {};
+            break;
+        default: break;
     }
     return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }

@@ -39,8 +39,8 @@ public:
 
     // Creates the dialog hidden, owned by `owner`, its controls showing `fields`. False, with
     // nothing left behind, when Windows refuses the window.
-    bool create(HINSTANCE instance, HWND owner, tw::AlarmFields& fields, tw::FormEvents& events,
-                double twipsPerPixelX, double twipsPerPixelY);
+    bool create(HINSTANCE instance, HWND owner, tw::AlarmFields& fields, tw::FormEvents& events, double twipsPerPixelX,
+                double twipsPerPixelY);
     // Shows and activates it; the first time after creation "cancel" has the focus.
     void show();
     void hide();

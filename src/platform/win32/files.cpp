@@ -70,13 +70,13 @@ bool copyNewFile(const std::string& from, const std::string& to) {
 }
 
 int32_t profileInt(const char* section, const char* key, int32_t def, const std::string& path) {
-    return static_cast<int32_t>(::GetPrivateProfileIntW(ansiToWide(section).c_str(), ansiToWide(key).c_str(), def,
-                                                        widen(path).c_str()));
+    return static_cast<int32_t>(
+        ::GetPrivateProfileIntW(ansiToWide(section).c_str(), ansiToWide(key).c_str(), def, widen(path).c_str()));
 }
 
 bool writeProfileString(const char* section, const char* key, const char* value, const std::string& path) {
-    return ::WritePrivateProfileStringW(ansiToWide(section).c_str(), ansiToWide(key).c_str(),
-                                        ansiToWide(value).c_str(), widen(path).c_str()) != 0;
+    return ::WritePrivateProfileStringW(ansiToWide(section).c_str(), ansiToWide(key).c_str(), ansiToWide(value).c_str(),
+                                        widen(path).c_str()) != 0;
 }
 
 }  // namespace tw_win32

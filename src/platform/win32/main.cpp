@@ -2,8 +2,8 @@
 // event and runs the message loop until the program ends.
 #include "app/clock.h"
 #include "platform/commandline.h"
-#include "platform/win32/text.h"
 #include "platform/win32/platform.h"
+#include "platform/win32/text.h"
 
 #include <commctrl.h>
 

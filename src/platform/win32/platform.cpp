@@ -96,8 +96,8 @@ bool Win32Platform::create() {
     // 645 x 690 twips) hold until startup replaces them.
     const int x = pixels(105, twipsPerPixelX_), y = pixels(105, twipsPerPixelY_);
     const int w = pixels(645, twipsPerPixelX_), h = pixels(690, twipsPerPixelY_);
-    if (::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, kTitle, WS_POPUP, x, y, w, h, nullptr, nullptr, instance_,
-                          this) == nullptr) {
+    if (::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClassName, kTitle, WS_POPUP, x, y, w, h, nullptr,
+                          nullptr, instance_, this) == nullptr) {
         error_ = "win32 backend: cannot create the clock window: " + lastErrorText();
         return false;
     }
@@ -144,40 +144,40 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     switch (msg) {
-    case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
-    case WM_PAINT: onPaint(); return 0;
-    case WM_TIMER: onTimer(wParam); return 0;
-    case WM_LBUTTONDOWN: onFaceMouseDown(1, wParam, lParam); return 0;
-    case WM_RBUTTONDOWN: onFaceMouseDown(2, wParam, lParam); return 0;
-    case WM_MBUTTONDOWN: onFaceMouseDown(4, wParam, lParam); return 0;
-    case WM_MOUSEMOVE: onMouseMove(lParam); return 0;
-    case WM_MOUSELEAVE: onMouseLeave(); return 0;
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;  // a click on the face leaves the focus where it is
-    case WM_WINDOWPOSCHANGED: onWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam)); break;
-    // The clock set, the machine back from sleep, the screens changed: the time and the place
-    // of the next boundary may have moved; a change of screens may have left the clock off them.
-    case WM_TIMECHANGE: ticks_.clockChanged(); return 0;
-    case WM_DISPLAYCHANGE:
-        ticks_.clockChanged();
-        onScreensChanged();
-        break;
-    case WM_DPICHANGED: onScreensChanged(); break;
-    case WM_SETTINGCHANGE:
-        if (wParam == SPI_SETWORKAREA) onScreensChanged();
-        break;
-    case WM_POWERBROADCAST:
-        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) ticks_.clockChanged();
-        break;
-    case WM_CLOSE: onClosedBySystem(); return 0;
-    case WM_ENDSESSION:
-        if (wParam != FALSE) onClosedBySystem();
-        return 0;
-    case WM_NCDESTROY:
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        hwnd_ = nullptr;
-        ::PostQuitMessage(0);
-        break;
-    default: break;
+        case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+        case WM_PAINT: onPaint(); return 0;
+        case WM_TIMER: onTimer(wParam); return 0;
+        case WM_LBUTTONDOWN: onFaceMouseDown(1, wParam, lParam); return 0;
+        case WM_RBUTTONDOWN: onFaceMouseDown(2, wParam, lParam); return 0;
+        case WM_MBUTTONDOWN: onFaceMouseDown(4, wParam, lParam); return 0;
+        case WM_MOUSEMOVE: onMouseMove(lParam); return 0;
+        case WM_MOUSELEAVE: onMouseLeave(); return 0;
+        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;  // a click on the face leaves the focus where it is
+        case WM_WINDOWPOSCHANGED: onWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam)); break;
+        // The clock set, the machine back from sleep, the screens changed: the time and the place
+        // of the next boundary may have moved; a change of screens may have left the clock off them.
+        case WM_TIMECHANGE: ticks_.clockChanged(); return 0;
+        case WM_DISPLAYCHANGE:
+            ticks_.clockChanged();
+            onScreensChanged();
+            break;
+        case WM_DPICHANGED: onScreensChanged(); break;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETWORKAREA) onScreensChanged();
+            break;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) ticks_.clockChanged();
+            break;
+        case WM_CLOSE: onClosedBySystem(); return 0;
+        case WM_ENDSESSION:
+            if (wParam != FALSE) onClosedBySystem();
+            return 0;
+        case WM_NCDESTROY:
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            hwnd_ = nullptr;
+            ::PostQuitMessage(0);
+            break;
+        default: break;
     }
     return ::DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -315,8 +315,8 @@ int32_t Win32Platform::GetCursorPos(tw::POINT& pt) {
 
 int16_t Win32Platform::GetAsyncKeyState(int32_t vk) { return ::GetAsyncKeyState(vk); }
 
-int32_t Win32Platform::SetWindowPos(tw::HWND hwnd, tw::HWND insertAfter, int32_t x, int32_t y, int32_t cx,
-                                    int32_t cy, uint32_t flags) {
+int32_t Win32Platform::SetWindowPos(tw::HWND hwnd, tw::HWND insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                                    uint32_t flags) {
     // The clock never takes the focus: its shows leave the active window as it is.
     if (toHwnd(hwnd) == hwnd_) flags |= SWP_NOACTIVATE;
     return ::SetWindowPos(toHwnd(hwnd), toHwnd(insertAfter), x, y, cx, cy, flags);
@@ -340,7 +340,8 @@ int32_t Win32Platform::SendMessageA(tw::HWND hwnd, uint32_t msg, int32_t wParam,
     const bool drag = toHwnd(hwnd) == hwnd_ && msg == WM_NCLBUTTONDOWN;
     const HWND before = drag ? ::GetForegroundWindow() : nullptr;
     const bool wasDragging = std::exchange(dragging_, dragging_ || drag);
-    const auto result = ::SendMessageA(toHwnd(hwnd), msg, static_cast<WPARAM>(wParam), reinterpret_cast<LPARAM>(lParam));
+    const auto result =
+        ::SendMessageA(toHwnd(hwnd), msg, static_cast<WPARAM>(wParam), reinterpret_cast<LPARAM>(lParam));
     dragging_ = wasDragging;
     if (drag && hwnd_ != nullptr) {
         const RECT r = windowRect();
@@ -556,8 +557,8 @@ std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
     const HWND before = ::GetForegroundWindow();
     ::SetForegroundWindow(hwnd_);
     const Modal modal(ticks_);
-    const UINT id = static_cast<UINT>(
-        ::TrackPopupMenu(built.menu.get(), trackFlags(flags), at.x, at.y, 0, hwnd_, nullptr));
+    const UINT id =
+        static_cast<UINT>(::TrackPopupMenu(built.menu.get(), trackFlags(flags), at.x, at.y, 0, hwnd_, nullptr));
     ::PostMessageW(hwnd_, WM_NULL, 0, 0);
     if (before != nullptr && before != hwnd_ && hwnd_ != nullptr && ::GetForegroundWindow() == hwnd_)
         ::SetForegroundWindow(before);

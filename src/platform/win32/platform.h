@@ -81,9 +81,9 @@ public:
     std::string FormatShortDate(const tw::SYSTEMTIME& t) override;
     void ClipboardClear() override;
     void ClipboardSetText(const std::string& text, int format) override;
-    std::vector<tw::Monitor> Monitors() override;                  // win32/place.cpp
-    bool ClaimSettingsFile(const std::string& path) override;      // win32/place.cpp
-    void SignalRunningClock(const std::string& path) override;     // win32/place.cpp
+    std::vector<tw::Monitor> Monitors() override;               // win32/place.cpp
+    bool ClaimSettingsFile(const std::string& path) override;   // win32/place.cpp
+    void SignalRunningClock(const std::string& path) override;  // win32/place.cpp
     void DialogLoad(tw::AlarmFields& fields) override;
     void DialogShow() override;
     void DialogHide() override;
@@ -146,21 +146,21 @@ private:
     double twipsPerPixelX_ = 15;
     double twipsPerPixelY_ = 15;
     std::array<Timer, 2> timers_{};
-    tw::TickDelivery ticks_{*this};              // when Timer1 ticks
-    tw::POINT tickPointer_;                      // the pointer as GetCursorPos last found it
-    bool trackingLeave_ = false;                 // a WM_MOUSELEAVE is asked for
+    tw::TickDelivery ticks_{*this};  // when Timer1 ticks
+    tw::POINT tickPointer_;          // the pointer as GetCursorPos last found it
+    bool trackingLeave_ = false;     // a WM_MOUSELEAVE is asked for
     Icon icon_;
-    Brush background_;                          // the picture boxes' background colour
-    const tw::Surface* picture_ = nullptr;      // what Picture1 shows, owned by the core
-    std::optional<NOTIFYICONDATAA> trayIcon_;   // the record last added, while not deleted
-    UINT taskbarCreated_ = 0;                   // the message a restarted taskbar broadcasts
+    Brush background_;                         // the picture boxes' background colour
+    const tw::Surface* picture_ = nullptr;     // what Picture1 shows, owned by the core
+    std::optional<NOTIFYICONDATAA> trayIcon_;  // the record last added, while not deleted
+    UINT taskbarCreated_ = 0;                  // the message a restarted taskbar broadcasts
     AlarmDialogView dialog_;
-    bool toldSaveFailed_ = false;               // the user was told that a save failed
+    bool toldSaveFailed_ = false;  // the user was told that a save failed
 
-    bool dragging_ = false;                     // inside the caption drag's move loop
-    std::optional<::POINT> reportedPlace_;      // the real place last reported to the core
-    KernelObject claim_;                        // the named mutex of the settings file
-    UINT showMessage_ = 0;                      // a later start's "show yourself", once claimed
+    bool dragging_ = false;                 // inside the caption drag's move loop
+    std::optional<::POINT> reportedPlace_;  // the real place last reported to the core
+    KernelObject claim_;                    // the named mutex of the settings file
+    UINT showMessage_ = 0;                  // a later start's "show yourself", once claimed
 };
 
 }  // namespace tw_win32
