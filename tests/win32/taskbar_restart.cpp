@@ -2,8 +2,9 @@
 //   taskbar_restart forget     the shell loses the clock's icon (window "tarnwell.Form1", id 1)
 //   taskbar_restart announce   the shell broadcasts TaskbarCreated to every top-level window
 // Exit status 0 when done, 1 when there is no clock window or the icon was not there to lose.
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <cwchar>
 

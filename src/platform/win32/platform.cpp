@@ -19,7 +19,9 @@ constexpr wchar_t kClassName[] = L"tarnwell.Form1";
 constexpr wchar_t kTitle[] = L"tarnwell";
 // Timer1's own timer runs while it polls (and at its own rate in menus, boxes, the drag and
 // while the dialog is open); the boundary timer is a single wake at the next second or minute.
-constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2, kBoundaryId = 3;
+// Every timer of the window has an id of its own: kTrayRetryTimerId (platform.h) is 3.
+constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2, kBoundaryId = 4;
+static_assert(kBoundaryId != Win32Platform::kTrayRetryTimerId);
 // A shell that is not ready yet (at logon) or busy refuses the icon: it is offered again this
 // often until it is there.
 constexpr UINT kTrayRetryMs = 1000;
