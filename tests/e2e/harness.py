@@ -401,8 +401,9 @@ class Image:
 class Clock:
     """The program under test, copied into a folder of its own with its settings file."""
 
-    def __init__(self, session, binary, ini=None, folder=None, env=None):
+    def __init__(self, session, binary, ini=None, folder=None, env=None, viewable=True):
         self.session = session
+        self.viewable = viewable  # False: its window is found whether it is mapped or not
         self.folder = folder or tempfile.mkdtemp(prefix="app-", dir=session.tmp)
         self.exe = os.path.join(self.folder, "tarnwell")
         if not os.path.exists(self.exe):
@@ -421,7 +422,7 @@ class Clock:
                 i = self.session.info(win)
             except (subprocess.CalledProcessError, AttributeError):
                 continue
-            if i["w"] == 88 and i["h"] == 88 and i["viewable"]:
+            if i["w"] == 88 and i["h"] == 88 and (i["viewable"] or not self.viewable):
                 return win
         return None
 

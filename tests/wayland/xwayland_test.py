@@ -61,9 +61,10 @@ def corners_show_below(session, at=(LEFT, TOP)):
           f"the corners do not show the window below: {corners}")
 
 
-def start_clock(session, binary, env=None, ini=INI):
+def start_clock(session, binary, env=None, ini=INI, viewable=True):
     # sway offers the layer shell: through Xwayland only when asked.
-    clock = Clock(session, binary, ini=ini, env=dict({"TARNWELL_SESSION": "xwayland"}, **(env or {})))
+    clock = Clock(session, binary, ini=ini, env=dict({"TARNWELL_SESSION": "xwayland"}, **(env or {})),
+                  viewable=viewable)
     info = session.info(clock.window)
     check((info["x"], info["y"], info["w"], info["h"]) == (LEFT, TOP, SIZE, SIZE),
           f"the clock is not where sway puts a floating window: {info}")
@@ -134,10 +135,11 @@ def ctrl_keeps_it_shown(session, binary):
 
 
 def override_keeps_the_x11_window(session, binary):
-    # TARNWELL_SESSION=x11: the window of an X11 desktop, shaped, without an alpha channel. (Its
-    # hide zone is kept off the middle of the screen, where Xwayland puts the pointer it has not
-    # seen yet: that clock would hide at once, for good.)
-    clock = start_clock(session, binary, env={"TARNWELL_SESSION": "x11"}, ini="[wx]\nwx=100\n[wy]\nwy=100\n")
+    # TARNWELL_SESSION=x11: the window of an X11 desktop, shaped, without an alpha channel. Its
+    # hide zone is where sway put it, the middle of the screen, where Xwayland has the pointer it
+    # has not seen yet: that clock may hide at its first tick, for good (what the Xwayland path
+    # mends), so its window is looked at mapped or not.
+    clock = start_clock(session, binary, env={"TARNWELL_SESSION": "x11"}, viewable=False)
     check(session.info(clock.window)["depth"] == 24, "TARNWELL_SESSION=x11 still gave the alpha window")
     out = session.run(["xwininfo", "-shape", "-id", str(clock.window)])
     check(re.search(r"Window shape extents:\s+86x86\+1\+1", out), f"TARNWELL_SESSION=x11 gave no shaped window:\n{out}")
