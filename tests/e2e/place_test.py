@@ -80,7 +80,7 @@ def awesome_placement_is_the_zone(session, binary):
     clock = Clock(session, binary, ini=ini_at(300, 300))
     hides_where_it_is(session, clock)
     check(clock.read_ini() == {("wx", "wx"): "300", ("wy", "wy"): "300"}, f"nothing written: {clock.read_ini()}")
-    ctrl_drag_follows_and_saves(session, clock, frame=2)
+    ctrl_drag_follows_and_saves(session, clock, frame=1)
 
 
 @session_case(tray=False, wm="i3")
@@ -89,14 +89,15 @@ def i3_floating_placement_is_the_zone(session, binary):
     clock = Clock(session, binary, ini=ini_at(300, 300))
     hides_where_it_is(session, clock)
     check(clock.read_ini() == {("wx", "wx"): "300", ("wy", "wy"): "300"}, f"nothing written: {clock.read_ini()}")
-    ctrl_drag_follows_and_saves(session, clock, frame=20)
+    ctrl_drag_follows_and_saves(session, clock)
 
 
 def ctrl_drag_follows_and_saves(session, clock, frame=0):
-    """Ctrl+drag by (+140, +30): the window follows the pointer, and the file gets where it really is.
+    """Ctrl+drag by (+140, +30): the window follows the pointer, and the file gets where it really is,
+    the place it was dropped at, where it shows again once the pointer has left.
 
-    frame: how far a window manager may keep the window from the pointer's place by the frame
-    it counts in (i3's title bar and border, awesome's border): it asks for the frame's place."""
+    frame: how far the window may seem from the pointer's place while the drag goes on with Ctrl
+    released and the clock hidden: awesome keeps a hidden window at its frame's corner."""
     x, y = place(clock)
     session.xdotool("keydown", "Control_L")
     try:
@@ -115,9 +116,11 @@ def ctrl_drag_follows_and_saves(session, clock, frame=0):
 
     wait_for(near_target, f"the window to follow the pointer to {target}, from {(x, y)}")
     session.xdotool("mouseup", "1")
-    wait_for(lambda: (clock.setting("wx", "wx"), clock.setting("wy", "wy")) == tuple(map(str, place(clock))),
-             f"the settings file to hold where the window really is, {place(clock)} (it holds {clock.read_ini()})")
-    check(near_target(), f"the window stays where it was dropped: {clock.info()}")
+    session.glide_pointer(target[0] - 120 if target[0] > 300 else target[0] + 200, target[1] + 44)
+    wait_for(lambda: clock.visible() and place(clock) == target, f"the window shown where it was dropped, {target}")
+    wait_for(lambda: (clock.setting("wx", "wx"), clock.setting("wy", "wy")) == tuple(map(str, target)),
+             f"the settings file to hold where the window really is, {target} (it holds {clock.read_ini()})")
+    check(place(clock) == target, f"the window stays where it was dropped: {clock.info()}")
 
 
 @session_case(tray=False)
