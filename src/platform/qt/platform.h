@@ -142,7 +142,8 @@ private:
     Pointer layerPointer() const;
     void openLayer();
     // qt/screens.cpp: reports the window's real place after a show and after any move that is
-    // not the drag's, and a change of screens or work areas.
+    // not the drag's (once the place asked at a map was asked again, when the window manager's
+    // placement moved the window), and a change of screens or work areas.
     void watchPlace();
     void reportPlace();
     // Puts the window itself, not a frame around it, at `at` in root coordinates.

@@ -1,7 +1,8 @@
 // Where Form1 stands: the monitors as Qt sees them (each screen's geometry and the part that
 // panels leave free), the window's real place reported to the core after a show and after a
 // move that was not the drag's (the window manager's placement, its pulls onto the screen),
-// and the word to the core when screens come, go or change (RandR, work areas).
+// the place asked once more when a window manager's placement moved a newly shown window, and
+// the word to the core when screens come, go or change (RandR, work areas).
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
