@@ -24,9 +24,15 @@ def drag(session, clock, start, path):
         session.move_pointer(x, y)
     end = path[-1] if path else start
     # The press landed OFFSET pixels into the window, and the window keeps it under the pointer.
+    # With Ctrl up and the pointer in the zone a tick may hide the clock meanwhile: a hidden
+    # window is not moved on the screen until it shows again.
     target = end[0] - OFFSET, end[1] - OFFSET
-    wait_for(lambda: (clock.info()["x"], clock.info()["y"]) == target, f"the window to follow the pointer to {target}")
+    wait_for(lambda: not clock.visible() or (clock.info()["x"], clock.info()["y"]) == target,
+             f"the window to follow the pointer to {target}")
     session.xdotool("mouseup", "1")
+    session.move_pointer(600, 600)  # out of the zone at the new place
+    wait_for(lambda: clock.visible() and (clock.info()["x"], clock.info()["y"]) == target,
+             f"the window shown where it was dropped, {target}")
     return target
 
 

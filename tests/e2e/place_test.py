@@ -2,7 +2,8 @@
 """Where the clock stands and what it leaves alone: the window's real place is the hide zone's
 base under window managers that place it themselves (awesome, i3), a place off the screen
 comes back with the whole disc on it (openbox, icewm) and so does one on a part of the screen
-that goes away at run time; a second start with the same settings file ends and one clock
+that goes away at run time; a stored place stays as it is, and the window at it, through
+presses, hides and restarts; a second start with the same settings file ends and one clock
 stays; the user's window keeps its keys. The pointer moves by XTEST, as a mouse moves it,
 except in the one case that warps."""
 
@@ -73,14 +74,15 @@ def icewm_far_off_place_comes_back(session, binary):
 @session_case(tray=False, wm="awesome")
 def awesome_placement_is_the_zone(session, binary):
     # A window already stands where the clock asks to be: awesome's default placement puts the
-    # clock elsewhere, and the zone goes with the clock, with nothing written.
+    # clock elsewhere, the clock asks for its place once more, and the zone is where the window
+    # really is, with nothing written.
     session.spawn(["xlogo", "-geometry", "120x120+300+300", "-name", "in-the-way"], "xlogo")
     wait_for(lambda: session.search(["--name", "^in-the-way$"]), "the window in the way")
     session.glide_pointer(900, 700)
     clock = Clock(session, binary, ini=ini_at(300, 300))
     hides_where_it_is(session, clock)
     check(clock.read_ini() == {("wx", "wx"): "300", ("wy", "wy"): "300"}, f"nothing written: {clock.read_ini()}")
-    ctrl_drag_follows_and_saves(session, clock, frame=2)
+    ctrl_drag_follows_and_saves(session, clock, frame=1)
 
 
 @session_case(tray=False, wm="i3")
@@ -89,14 +91,15 @@ def i3_floating_placement_is_the_zone(session, binary):
     clock = Clock(session, binary, ini=ini_at(300, 300))
     hides_where_it_is(session, clock)
     check(clock.read_ini() == {("wx", "wx"): "300", ("wy", "wy"): "300"}, f"nothing written: {clock.read_ini()}")
-    ctrl_drag_follows_and_saves(session, clock, frame=20)
+    ctrl_drag_follows_and_saves(session, clock)
 
 
 def ctrl_drag_follows_and_saves(session, clock, frame=0):
-    """Ctrl+drag by (+140, +30): the window follows the pointer, and the file gets where it really is.
+    """Ctrl+drag by (+140, +30): the window follows the pointer, and the file gets where it really is,
+    the place it was dropped at, where it shows again once the pointer has left.
 
-    frame: how far a window manager may keep the window from the pointer's place by the frame
-    it counts in (i3's title bar and border, awesome's border): it asks for the frame's place."""
+    frame: how far the window may seem from the pointer's place while the drag goes on with Ctrl
+    released and the clock hidden: awesome keeps a hidden window at its frame's corner."""
     x, y = place(clock)
     session.xdotool("keydown", "Control_L")
     try:
@@ -115,9 +118,73 @@ def ctrl_drag_follows_and_saves(session, clock, frame=0):
 
     wait_for(near_target, f"the window to follow the pointer to {target}, from {(x, y)}")
     session.xdotool("mouseup", "1")
-    wait_for(lambda: (clock.setting("wx", "wx"), clock.setting("wy", "wy")) == tuple(map(str, place(clock))),
-             f"the settings file to hold where the window really is, {place(clock)} (it holds {clock.read_ini()})")
-    check(near_target(), f"the window stays where it was dropped: {clock.info()}")
+    session.glide_pointer(target[0] - 120 if target[0] > 300 else target[0] + 200, target[1] + 44)
+    wait_for(lambda: clock.visible() and place(clock) == target, f"the window shown where it was dropped, {target}")
+    wait_for(lambda: (clock.setting("wx", "wx"), clock.setting("wy", "wy")) == tuple(map(str, target)),
+             f"the settings file to hold where the window really is, {target} (it holds {clock.read_ini()})")
+    check(place(clock) == target, f"the window stays where it was dropped: {clock.info()}")
+
+
+def press_on_face(session, clock, button):
+    """Ctrl held, a press of `button` on the face's centre where the window is, the pointer still;
+    the right button's menu is closed with Escape."""
+    x, y = place(clock)
+    session.xdotool("keydown", "Control_L")
+    try:
+        session.glide_pointer(x + 44, y + 44)
+        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        session.xdotool("click", button)
+        if button == 3:
+            wait_for(clock.popup_menu, "the menu from the right press")
+    finally:
+        session.xdotool("keyup", "Control_L")
+    if button == 3:
+        session.xdotool("key", "Escape")
+        wait_for(lambda: not clock.popup_menu(), "the menu to close")
+
+
+def stored_place_holds(session, binary, wm):
+    """Everything that saves the window's real place or shows it anew leaves a stored place as it
+    is, and the window stands there each time: i3's frame and awesome's placement move a newly
+    mapped window, and each press used to save the moved place."""
+    stored = {("wx", "wx"): "300", ("wy", "wy"): "300"}
+    if wm == "awesome":  # its placement moves a new window away from this one
+        session.spawn(["xlogo", "-geometry", "120x120+300+300", "-name", "in-the-way"], "xlogo")
+        wait_for(lambda: session.search(["--name", "^in-the-way$"]), "the window in the way")
+    session.glide_pointer(900, 700)
+    clock = Clock(session, binary, ini=ini_at(300, 300))
+
+    def restart(clock):
+        clock.stop()
+        return Clock(session, binary, folder=clock.folder)
+
+    steps = [
+        ("the start", lambda c: c),
+        ("a right press on the face", lambda c: press_on_face(session, c, 3) or c),
+        ("a Ctrl+drag of no distance", lambda c: press_on_face(session, c, 1) or c),
+        ("a restart", restart),
+        ("a right press after the restart", lambda c: press_on_face(session, c, 3) or c),
+        ("a second restart", restart),
+    ]
+    for what, step in steps:
+        clock = step(clock)
+        # Where a window manager leaves a hidden window says nothing: the window is read when shown.
+        session.glide_pointer(900, 700)
+        wait_for(lambda: clock.visible() and place(clock) == (300, 300), f"the window at the stored place after {what}")
+        hides_where_it_is(session, clock)  # a hide and a show: the window is mapped anew
+        wait_for(lambda: place(clock) == (300, 300), f"the window at the stored place after {what} and a hide")
+        check(clock.read_ini() == stored, f"the stored place after {what}: {clock.read_ini()}")
+
+
+def stored_place_holds_under(wm):
+    def case(session, binary):
+        stored_place_holds(session, binary, wm)
+
+    case.__name__ = f"{wm}_stored_place_holds"
+    return session_case(tray=False, wm=wm)(case)
+
+
+STORED_PLACE_CASES = [stored_place_holds_under(wm) for wm in ["i3", "openbox", "icewm", "awesome"]]
 
 
 @session_case(tray=False)
@@ -227,4 +294,4 @@ if __name__ == "__main__":
                                      awesome_placement_is_the_zone, i3_floating_placement_is_the_zone,
                                      smaller_screen_at_run_time_brings_it_back,
                                      second_start_ends_and_shows_the_first, a_killed_clock_never_blocks_a_start,
-                                     focused_window_keeps_its_keys]])
+                                     focused_window_keeps_its_keys] + STORED_PLACE_CASES])

@@ -142,9 +142,12 @@ private:
     Pointer layerPointer() const;
     void openLayer();
     // qt/screens.cpp: reports the window's real place after a show and after any move that is
-    // not the drag's, and a change of screens or work areas.
+    // not the drag's (once the place asked at a map was asked again, when the window manager's
+    // placement moved the window), and a change of screens or work areas.
     void watchPlace();
     void reportPlace();
+    // Puts the window itself, not a frame around it, at `at` in root coordinates.
+    void placeForm(QPoint at);
 
     std::optional<X11> x11_;
     std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
@@ -187,6 +190,8 @@ private:
     SingleClock single_;                   // the claim on the settings file
     bool dragging_ = false;                // inside the drag's loop: its moves are the user's
     std::optional<QPoint> reportedPlace_;  // the real place last reported to the core
+    std::optional<QPoint> askedAtMap_;     // where the window asks to be, in the moment after a map
+    unsigned maps_ = 0;                    // the maps of the window so far
     std::optional<QPoint> pressAt_;        // the last press on the face, in window pixels
 };
 

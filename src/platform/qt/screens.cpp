@@ -1,12 +1,15 @@
 // Where Form1 stands: the monitors as Qt sees them (each screen's geometry and the part that
 // panels leave free), the window's real place reported to the core after a show and after a
 // move that was not the drag's (the window manager's placement, its pulls onto the screen),
-// and the word to the core when screens come, go or change (RandR, work areas).
+// the place asked once more when a window manager's placement moved a newly shown window, and
+// the word to the core when screens come, go or change (RandR, work areas).
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 #include "platform/qt/platform.h"
 #include "platform/qt/window.h"
@@ -14,6 +17,9 @@
 namespace tw::qt {
 
 namespace {
+
+// How long a window manager may take to answer the move after its placement.
+constexpr int kMoveAnswer = 500;  // ms
 
 ScreenRect screenRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 
@@ -79,6 +85,15 @@ void QtPlatform::reportPlace() {
     // Until the window is on the screen the server has it where it was before the show.
     if (!form_ || dragging_ || !form_->isVisible() || !form_->windowHandle()->isExposed()) return;
     const QPoint at(static_cast<int>(FormLeft() / kTwipsPerPixel), static_cast<int>(FormTop() / kTwipsPerPixel));
+    if (askedAtMap_ && *askedAtMap_ != at) {
+        // The window manager put the new window elsewhere than it asked to be (i3 by the
+        // decoration it counts around a floating window, awesome away from the windows there):
+        // the place is asked once more, as a move of the mapped window, which both honour. Where
+        // the window then is, is its real place; should no notice of it come, it is read anyway.
+        x11_->moveWindow(*form_, *std::exchange(askedAtMap_, std::nullopt));
+        QTimer::singleShot(kMoveAnswer, form_.get(), [this] { reportPlace(); });
+        return;
+    }
     if (reportedPlace_ == at) return;
     reportedPlace_ = at;
     deliver([&](FormEvents& e) { e.Form_Moved(at.x(), at.y()); });

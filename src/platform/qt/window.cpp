@@ -212,6 +212,9 @@ std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t rig
 
 namespace {
 
+// The moment after a map in which a window manager places the window.
+constexpr int kPlacing = 2000;  // ms
+
 int pixels(double twips) { return static_cast<int>(std::lround(twips / QtPlatform::kTwipsPerPixel)); }
 
 }  // namespace
@@ -219,15 +222,21 @@ int pixels(double twips) { return static_cast<int>(std::lround(twips / QtPlatfor
 HWND QtPlatform::FormHwnd() { return form_ ? static_cast<HWND>(form_->winId()) : 0; }
 
 // Form1's left and top are those of the window itself, not of a frame a window manager put
-// around it (awesome's border): Qt's move() places the frame.
+// around it (awesome's border).
 void QtPlatform::SetFormLeft(double twips) {
     if (layer_) return layer_->setPlace(pixels(twips), layer_->y());
-    if (form_) form_->move(pixels(twips) - (form_->geometry().x() - form_->x()), form_->y());
+    if (form_) placeForm({pixels(twips), form_->geometry().y()});
 }
 
 void QtPlatform::SetFormTop(double twips) {
     if (layer_) return layer_->setPlace(layer_->x(), pixels(twips));
-    if (form_) form_->move(form_->x(), pixels(twips) - (form_->geometry().y() - form_->y()));
+    if (form_) placeForm({form_->geometry().x(), pixels(twips)});
+}
+
+void QtPlatform::placeForm(QPoint at) {
+    if (askedAtMap_) askedAtMap_ = at;  // the window manager's placement must not undo this
+    // Qt's move() places the frame: the frame's part of the window's place comes off.
+    form_->move(at - (form_->geometry().topLeft() - form_->pos()));
 }
 
 void QtPlatform::SetFormWidth(double twips) {
@@ -238,21 +247,23 @@ void QtPlatform::SetFormHeight(double twips) {
     if (form_) form_->resize(form_->width(), pixels(twips));
 }
 
-// Where the X server has the window now (the window manager may have had the last word).
+// Where the X server has the window now (the window manager may have had the last word). A
+// hidden window is where it asks to be shown: the window manager left it wherever it let go of
+// it (awesome at its frame's corner).
 double QtPlatform::FormLeft() {
     if (layer_) return layer_->x() * kTwipsPerPixel;
     if (!form_) return 0;
-    if (x11_)
+    if (x11_ && form_->isVisible())
         if (const auto at = x11_->rootPosition(*form_)) return at->x() * kTwipsPerPixel;
-    return form_->x() * kTwipsPerPixel;
+    return form_->geometry().x() * kTwipsPerPixel;
 }
 
 double QtPlatform::FormTop() {
     if (layer_) return layer_->y() * kTwipsPerPixel;
     if (!form_) return 0;
-    if (x11_)
+    if (x11_ && form_->isVisible())
         if (const auto at = x11_->rootPosition(*form_)) return at->y() * kTwipsPerPixel;
-    return form_->y() * kTwipsPerPixel;
+    return form_->geometry().y() * kTwipsPerPixel;
 }
 
 void QtPlatform::showForm() {
@@ -262,6 +273,14 @@ void QtPlatform::showForm() {
     // The window manager forgets the states when the window is unmapped: write them before
     // every map (Qt adds its own to what it finds there).
     if (x11_) x11_->setStatesBeforeMap(*form_, X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager);
+    if (x11_ && !xwayland_) {
+        // A window manager places a window when it maps it, in that moment and not later: a
+        // move in the moment after the map is its placement (see reportPlace).
+        askedAtMap_ = form_->geometry().topLeft();
+        QTimer::singleShot(kPlacing, form_.get(), [this, map = ++maps_] {
+            if (map == maps_) askedAtMap_.reset();
+        });
+    }
     form_->show();
 }
 
@@ -360,14 +379,15 @@ void QtPlatform::moveWithPointer() {
             return;
         }
         const Pointer p = pointer();
+        // Where the pointer went after the release is no part of the drag.
+        if ((p.mask & XCB_BUTTON_MASK_1) == 0) return loop.quit();
         const QPoint next = QPoint(p.x, p.y) - grip;
         if (next != target) {
             target = next;
             if (layer_) layer_->setPlace(target.x(), target.y());
-            else form_->move(target);
+            else placeForm(target);
             if (x11_) x11_->flush();
         }
-        if ((p.mask & XCB_BUTTON_MASK_1) == 0) loop.quit();
     };
     QTimer poll;
     poll.setTimerType(Qt::PreciseTimer);

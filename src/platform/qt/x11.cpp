@@ -130,6 +130,12 @@ std::optional<QPoint> X11::rootPosition(const QWidget& w) const {
     return QPoint(r->dst_x, r->dst_y);
 }
 
+void X11::moveWindow(const QWidget& w, QPoint at) const {
+    const uint32_t values[] = {static_cast<uint32_t>(at.x()), static_cast<uint32_t>(at.y())};
+    xcb_configure_window(c_, windowOf(w), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    flush();
+}
+
 std::optional<X11::RowPut> X11::rowPut(const QWidget& w) const {
     if constexpr (std::endian::native != std::endian::little) return std::nullopt;
     const xcb_setup_t* setup = xcb_get_setup(c_);

@@ -56,6 +56,9 @@ public:
 
     // The window's top-left corner in root coordinates, as the server has it now.
     std::optional<QPoint> rootPosition(const QWidget& w) const;
+    // Asks for the window's top-left corner at `at` in root coordinates, whatever Qt holds as
+    // its place (a window of static gravity: the window itself, not its frame).
+    void moveWindow(const QWidget& w, QPoint at) const;
 
     // Rows of 32-bit 0x..RRGGBB pixels put into a window as they lie in memory.
     class RowPut {
