@@ -126,7 +126,7 @@ Pointer QtPlatform::pointer(bool sample) {
     if (layer_) return layerPointer();
     if (pointerQuery_)
         if (const auto p = sample ? pointerQuery_->sample() : pointerQuery_->query())
-            return xwayland_ && form_ ? XwaylandPointer::corrected(*p, xwayland_->over(), xwaylandFormRect()) : *p;
+            return xwayland_ && form_ ? XwaylandPointer::corrected(*p, xwayland_->over(), xwaylandArea()) : *p;
     // Not on X11: Qt's own view of the pointer and the keyboard.
     Pointer p;
     const QPoint at = QCursor::pos();

@@ -138,6 +138,9 @@ private:
     void settleSeeThrough();
     // Where the X server has the window (the compositor places it), in root coordinates.
     QRect xwaylandFormRect() const;
+    // That rectangle and the hide zone: where a pointer Xwayland has not seen over the window
+    // is not taken to be.
+    QRect xwaylandArea() const;
     // Form1 as a layer surface (layershell.h): its pointer, and its press on the face.
     Pointer layerPointer() const;
     void openLayer();

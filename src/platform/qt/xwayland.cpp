@@ -74,6 +74,17 @@ QRect QtPlatform::xwaylandFormRect() const {
     return r;
 }
 
+QRect QtPlatform::xwaylandArea() const {
+    // Until the pointer is seen over the window, Xwayland's answer is no place of ours: neither
+    // the window where the X server has it nor the hide zone, which differ until the compositor's
+    // placement is reported (a zone taken from a stale pointer unmaps the window for good).
+    QRect area = xwaylandFormRect();
+    if (events_)
+        if (const std::optional<TickWatch> zone = events_->Timer1_Watch())
+            area |= QRect(QPoint(zone->left, zone->top), QPoint(zone->right, zone->bottom));
+    return area;
+}
+
 void QtPlatform::settleSeeThrough() {
     // Hidden by the hide toggle rather than by the pointer: once the pointer is gone, nothing
     // needs the window's crossings until it is shown again.
