@@ -172,7 +172,36 @@ WINDOW_MANAGERS = {
 }
 
 
-class Session:
+class DisplayTools:
+    """Commands on the display of a session whose environment is self.env: an X server of the tests'
+    own, or a Wayland compositor's Xwayland."""
+
+    def run(self, argv, check_rc=True):
+        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+        if check_rc and out.returncode != 0:
+            raise subprocess.CalledProcessError(out.returncode, argv, out.stdout, out.stderr)
+        return out.stdout
+
+    def search(self, criteria):
+        out = subprocess.run(["xdotool", "search"] + criteria, env=self.env, capture_output=True, text=True,
+                             timeout=DEFAULT_TIMEOUT)
+        return [int(w) for w in out.stdout.split()]
+
+    def info(self, win):
+        """Absolute position, size, depth and map state of an X11 window, from xwininfo."""
+        out = self.run(["xwininfo", "-id", str(win)])
+        get = lambda label: re.search(label + r":\s+(-?\d+)", out).group(1)
+        return {
+            "x": int(get("Absolute upper-left X")),
+            "y": int(get("Absolute upper-left Y")),
+            "w": int(get("Width")),
+            "h": int(get("Height")),
+            "depth": int(get("Depth")),
+            "viewable": "IsViewable" in out,
+        }
+
+
+class Session(DisplayTools):
     """An X server with a window manager and, if asked, a tray host."""
 
     def __init__(self, tray=True, wm="openbox"):
@@ -298,17 +327,6 @@ class Session:
 
     # ---- reading the display ----
 
-    def run(self, argv, check_rc=True):
-        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
-        if check_rc and out.returncode != 0:
-            raise subprocess.CalledProcessError(out.returncode, argv, out.stdout, out.stderr)
-        return out.stdout
-
-    def search(self, criteria):
-        out = subprocess.run(["xdotool", "search"] + criteria, env=self.env, capture_output=True, text=True,
-                             timeout=DEFAULT_TIMEOUT)
-        return [int(w) for w in out.stdout.split()]
-
     def root(self):
         m = re.search(r"Window id: (0x[0-9a-f]+)", self.run(["xwininfo", "-root"]))
         return int(m.group(1), 16)
@@ -316,18 +334,6 @@ class Session:
     def parent(self, win):
         m = re.search(r"Parent window id: (0x[0-9a-f]+)", self.run(["xwininfo", "-children", "-id", str(win)]))
         return int(m.group(1), 16)
-
-    def info(self, win):
-        """Absolute position, size and map state of a window, from xwininfo."""
-        out = self.run(["xwininfo", "-id", str(win)])
-        get = lambda label: re.search(label + r":\s+(-?\d+)", out).group(1)
-        return {
-            "x": int(get("Absolute upper-left X")),
-            "y": int(get("Absolute upper-left Y")),
-            "w": int(get("Width")),
-            "h": int(get("Height")),
-            "viewable": "IsViewable" in out,
-        }
 
     def shape(self, win):
         """The bounding shape's extents as xwininfo reports them, and the input shape's, as (w, h, x, y)."""

@@ -11,7 +11,6 @@ in small relative steps, as a mouse moves it. Everything waits for conditions wi
 import json
 import os
 import pwd
-import re
 import shutil
 import subprocess
 import sys
@@ -19,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import DEFAULT_TIMEOUT, Clock, Failure, Image, check, require_tools, wait_for  # noqa: E402,F401
+from harness import DEFAULT_TIMEOUT, Clock, DisplayTools, Failure, Image, check, require_tools, wait_for  # noqa: E402,F401
 
 SCREEN_W, SCREEN_H = 1024, 768
 # foot's background below the clock: a colour that no part of the face has.
@@ -41,7 +40,7 @@ def unprivileged_user():
     return entry.pw_uid, entry.pw_gid
 
 
-class WaylandSession:
+class WaylandSession(DisplayTools):
     """sway (headless, Xwayland on), foot below, a virtual pointer. Offers what harness.Clock uses."""
 
     def __init__(self, vpointer):
@@ -190,30 +189,6 @@ class WaylandSession:
             if node.get("focused"):
                 return node.get("app_id") or (node.get("window_properties") or {}).get("class")
         return None
-
-    def run(self, argv, check_rc=True):
-        out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
-        if check_rc and out.returncode != 0:
-            raise subprocess.CalledProcessError(out.returncode, argv, out.stdout, out.stderr)
-        return out.stdout
-
-    def search(self, criteria):
-        out = subprocess.run(["xdotool", "search"] + criteria, env=self.env, capture_output=True, text=True,
-                             timeout=DEFAULT_TIMEOUT)
-        return [int(w) for w in out.stdout.split()]
-
-    def info(self, win):
-        """Absolute position, size, depth and map state of an X11 window, from xwininfo."""
-        out = self.run(["xwininfo", "-id", str(win)])
-        get = lambda label: re.search(label + r":\s+(-?\d+)", out).group(1)
-        return {
-            "x": int(get("Absolute upper-left X")),
-            "y": int(get("Absolute upper-left Y")),
-            "w": int(get("Width")),
-            "h": int(get("Height")),
-            "depth": int(get("Depth")),
-            "viewable": "IsViewable" in out,
-        }
 
     def screenshot(self):
         """The output as the compositor shows it (without the cursor), from grim."""

@@ -14,12 +14,11 @@ TARNWELL_VPOINTER. sway offers the layer shell, so these clocks are asked for Xw
 
 import os
 import re
-import signal
-import sys
 import time
-import traceback
 
 from wlsession import BELOW, SCREEN_H, SCREEN_W, Clock, WaylandSession, check, wait_for
+
+import harness  # noqa: E402 - wlsession puts the end-to-end tests' folder on the path
 
 SIZE = 88
 # Where sway puts a floating 88 x 88 window on the 1024 x 768 output.
@@ -153,37 +152,25 @@ CASES = [
 ]
 
 
+def in_session(case, vpointer):
+    """The case as harness.main runs it: in a session of its own, with the logs shown on a failure."""
+    def run(binary):
+        session = WaylandSession(vpointer)
+        try:
+            case(session, binary)
+        except Exception:
+            for log in ("sway", "tarnwell", "foot", "vpointer"):
+                print(f"--- {log}.log (last lines)\n" + "\n".join(session.log(log).splitlines()[-15:]))
+            raise
+        finally:
+            session.close()
+    return run
+
+
 def main(cases=None):
-    cases = cases or CASES
-    check(len(sys.argv) >= 2, "usage: SCRIPT TARNWELL_BINARY [case ...]")
     vpointer = os.environ.get("TARNWELL_VPOINTER")
     check(vpointer and os.access(vpointer, os.X_OK), "TARNWELL_VPOINTER names no virtual pointer client")
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    binary = os.path.abspath(sys.argv[1])
-    wanted = sys.argv[2:] or [name for name, _ in cases]
-    passed = failed = 0
-    for name, case in cases:
-        if name not in wanted:
-            continue
-        begun = time.monotonic()
-        session = None
-        try:
-            session = WaylandSession(vpointer)
-            case(session, binary)
-            passed += 1
-            print(f"PASS {name} ({time.monotonic() - begun:.1f} s)", flush=True)
-        except Exception:  # noqa: BLE001 - every failure is reported with its trace
-            failed += 1
-            print(f"FAIL {name} ({time.monotonic() - begun:.1f} s)", flush=True)
-            traceback.print_exc()
-            if session is not None:
-                for log in ("sway", "tarnwell", "foot", "vpointer"):
-                    print(f"--- {log}.log (last lines)\n" + "\n".join(session.log(log).splitlines()[-15:]))
-        finally:
-            if session is not None:
-                session.close()
-    print(f"{passed} passed, {failed} failed", flush=True)
-    sys.exit(0 if failed == 0 and passed > 0 else 1)
+    harness.main([(name, in_session(case, vpointer)) for name, case in cases or CASES])
 
 
 if __name__ == "__main__":
