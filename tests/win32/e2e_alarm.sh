@@ -11,7 +11,12 @@ box_found() {
 }
 box_gone() { ! box_found; }
 
+# The box takes the foreground, and with it the keys, once it is on the screen: Return goes to it
+# only then, as a user's key after seeing it.
+box_has_keys() { box_found && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]; }
+
 dismiss() {
+  wait_for "the keyboard focus in the box" 10 box_has_keys
   xdotool key Return
   wait_for "the box closed by Return" 10 box_gone
 }

@@ -7,22 +7,37 @@
 source "$(dirname "$0")/e2e_lib.sh"
 command -v xclip >/dev/null || fail "xclip is missing"
 
+# type_keys TEXT: types TEXT, then waits until Notepad holds all that was typed so far (read
+# through the clipboard; Ctrl+End then drops the selection, so the next keys add to the text).
+typed=""
+notepad_text() { xclip -o -selection clipboard 2>/dev/null; }
+holds_typed() {
+  xdotool key ctrl+a ctrl+c ctrl+End
+  [ "$(notepad_text)" = "$typed" ]
+}
+type_keys() {
+  xdotool type --delay 20 "$1"
+  typed+=$1
+  wait_for "Notepad holding '$typed'" 10 holds_typed
+}
+describe_failure() { echo "--- Notepad holds: '$(notepad_text)'"; }
+
 write_ini "[wx]" "wx=600" "[wy]" "wy=500"
 pointer 900 700
 start_notepad
-xdotool type --delay 20 "one "
+type_keys "one "
 
 start_clock
 wait_for "the window at (600, 500)" 10 at_place 600 500
 focus_in_notepad || fail "the clock took the focus at start"
-xdotool type --delay 20 "two "
+type_keys "two "
 
 pointer 644 544
 wait_for "hidden under the pointer" 10 unmapped
 pointer 900 700
 wait_for "back once the pointer has left" 10 mapped
 focus_in_notepad || fail "the clock took the focus when it came back"
-xdotool type --delay 20 "three "
+type_keys "three "
 
 xdotool keydown ctrl
 pointer 644 544
@@ -37,7 +52,7 @@ pointer 900 700
 # Wine's move loop activates the window it moves; the clock hands the foreground back when
 # the drag ends.
 wait_for "the focus back in Notepad after the drag" 5 focus_in_notepad
-xdotool type --delay 20 "four "
+type_keys "four "
 
 # The face's menu (Ctrl + right button) takes keys: Down and Return choose its first item, the
 # second hand, which the settings file keeps as -1; then the focus is Notepad's again. The
@@ -59,15 +74,7 @@ xdotool keyup ctrl
 xdotool key Down Return
 wait_for "the second hand turned on from the keyboard" 10 ini_has "seh=-1"
 wait_for "the focus back in Notepad after the menu" 5 focus_in_notepad
-xdotool type --delay 20 "five"
-
-# What Notepad holds, through the clipboard.
-notepad_text() { xclip -o -selection clipboard 2>/dev/null; }
-copied_all() {
-  xdotool key ctrl+a ctrl+c
-  [ "$(notepad_text)" = "one two three four five" ]
-}
-wait_for "every key in Notepad (it holds: '$(notepad_text)')" 10 copied_all
+type_keys "five"
 
 # Alt+F4 goes to Notepad: it asks whether to save its text (or closes), and the clock runs on.
 xdotool key alt+F4

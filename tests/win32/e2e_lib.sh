@@ -53,8 +53,9 @@ cleanup() {
     # What the display showed, for the one who reads the failure.
     local shot="${TMPDIR:-/tmp}/$(basename "$0" .sh)-failure.png"
     import -window root "$shot" 2>/dev/null && echo "--- screenshot: $shot" >&2
-    echo "--- windows, top last:" >&2
-    xwininfo -root -tree 2>/dev/null | grep -v 'has no name' | sed -n '6,20p' >&2 || true
+    echo "--- named windows, top first, with their map state and the keyboard focus:" >&2
+    describe_windows >&2 || true
+    if declare -F describe_failure >/dev/null; then describe_failure >&2; fi
   fi
   # No key or button left held for the next test.
   xdotool keyup ctrl 2>/dev/null || true
@@ -73,6 +74,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# describe_windows: the named top-level windows, top first, each with its map state, and the
+# window holding the keyboard focus.
+describe_windows() {
+  local w
+  xwininfo -root -children 2>/dev/null | awk '/^ +0x/ && !/has no name/ {print}' | while read -r w; do
+    echo "     $w  $(xwininfo -id "${w%% *}" 2>/dev/null | sed -n 's/^ *Map State: //p')"
+  done
+  printf '     focus: 0x%x\n' "$(xdotool getwindowfocus 2>/dev/null || echo 0)"
+}
 
 # write_ini LINE...: the settings file beside the program, one line each, with CR LF.
 write_ini() {
