@@ -7,13 +7,19 @@
 source "$(dirname "$0")/e2e_lib.sh"
 command -v xclip >/dev/null || fail "xclip is missing"
 
-# type_keys TEXT: types TEXT, then waits until Notepad holds all that was typed so far (read
-# through the clipboard; Ctrl+End then drops the selection, so the next keys add to the text).
+# type_keys TEXT: types TEXT, then waits until Notepad holds all that was typed so far, read
+# through the clipboard: Ctrl+A Ctrl+C copies it (Ctrl+End then drops the selection, so the next
+# keys add to the text), and Wine hands the copy to the X clipboard a moment later.
 typed=""
 notepad_text() { xclip -o -selection clipboard 2>/dev/null; }
 holds_typed() {
   xdotool key ctrl+a ctrl+c ctrl+End
-  [ "$(notepad_text)" = "$typed" ]
+  local try
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    [ "$(notepad_text)" = "$typed" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 type_keys() {
   xdotool type --delay 20 "$1"
