@@ -50,6 +50,12 @@ def hides_where_it_is(session, clock, glide=True):
     wait_for(clock.visible, "the clock back once the pointer has left")
 
 
+def settles_at_the_stored_place(clock):
+    """The window manager mapped the window at a place of its own choosing; the clock, asking
+    for its place once more, stands at the stored (300, 300) a moment later."""
+    wait_for(lambda: place(clock) == (300, 300), "the clock at its stored place (300, 300)")
+
+
 def far_off_comes_back(session, binary):
     clock = Clock(session, binary, ini=ini_at(3000, 300))
     area = work_area(session)
@@ -80,6 +86,7 @@ def awesome_placement_is_the_zone(session, binary):
     wait_for(lambda: session.search(["--name", "^in-the-way$"]), "the window in the way")
     session.glide_pointer(900, 700)
     clock = Clock(session, binary, ini=ini_at(300, 300))
+    settles_at_the_stored_place(clock)
     hides_where_it_is(session, clock)
     check(clock.read_ini() == {("wx", "wx"): "300", ("wy", "wy"): "300"}, f"nothing written: {clock.read_ini()}")
     ctrl_drag_follows_and_saves(session, clock, frame=1)
@@ -89,6 +96,7 @@ def awesome_placement_is_the_zone(session, binary):
 def i3_floating_placement_is_the_zone(session, binary):
     session.glide_pointer(900, 700)
     clock = Clock(session, binary, ini=ini_at(300, 300))
+    settles_at_the_stored_place(clock)
     hides_where_it_is(session, clock)
     check(clock.read_ini() == {("wx", "wx"): "300", ("wy", "wy"): "300"}, f"nothing written: {clock.read_ini()}")
     ctrl_drag_follows_and_saves(session, clock)
