@@ -11,14 +11,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QScopeGuard>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "platform/qt/layershell.h"
 #include "platform/qt/platform.h"
@@ -358,10 +356,6 @@ int32_t QtPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const 
 void QtPlatform::moveWithPointer() {
     const Pointer start = pointer();
     if ((start.mask & XCB_BUTTON_MASK_1) == 0) return;  // released already: nothing to follow
-    // The moves of the drag are the user's: the core reads the place when it ends, and hears of
-    // none of them meanwhile.
-    const bool wasDragging = std::exchange(dragging_, true);
-    const auto restore = qScopeGuard([&] { dragging_ = wasDragging; });
     auto realPlace = [&]() -> std::optional<QPoint> {
         if (layer_) return QPoint(layer_->x(), layer_->y());
         if (!x11_) return std::nullopt;
@@ -413,7 +407,6 @@ void QtPlatform::moveWithPointer() {
         if (realPlace().value_or(target) == target) break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    reportedPlace_ = realPlace().value_or(target);  // the core has its own reading of it
 }
 
 void QtPlatform::RefreshPicture1(const Surface& image) {
