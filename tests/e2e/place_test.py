@@ -14,7 +14,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import SCREEN_H, SCREEN_W, Clock, check, main, session_case, wait_for  # noqa: E402
+from harness import SCREEN_H, SCREEN_W, Clock, Failure, check, main, session_case, wait_for  # noqa: E402
 
 
 def ini_at(x, y):
@@ -120,11 +120,17 @@ def ctrl_drag_follows_and_saves(session, clock, frame=0):
         session.glide_pointer(x + 44 + 20 * step, y + 44 + 30 * step // 7, steps=2)
     target = (x + 140, y + 30)
 
+    seen = {}
+
     def near_target():
-        at = place(clock)
+        at = seen["at"] = place(clock)
+        seen["shown"] = clock.visible()
         return abs(at[0] - target[0]) <= frame and abs(at[1] - target[1]) <= frame
 
-    wait_for(near_target, f"the window to follow the pointer to {target}, from {(x, y)}")
+    try:
+        wait_for(near_target, f"the window to follow the pointer to {target}, from {(x, y)}")
+    except Failure as failure:
+        raise Failure(f"{failure}; the window last at {seen['at']}, shown: {seen['shown']}") from None
     session.xdotool("mouseup", "1")
     session.glide_pointer(target[0] - 120 if target[0] > 300 else target[0] + 200, target[1] + 44)
     wait_for(lambda: clock.visible() and place(clock) == target, f"the window shown where it was dropped, {target}")

@@ -191,7 +191,6 @@ private:
     QPointer<AlarmDialogView> dialog_;
 
     SingleClock single_;                   // the claim on the settings file
-    bool dragging_ = false;                // inside the drag's loop: its moves are the user's
     std::optional<QPoint> reportedPlace_;  // the real place last reported to the core
     std::optional<QPoint> askedAtMap_;     // where the window asks to be, in the moment after a map
     unsigned maps_ = 0;                    // the maps of the window so far

@@ -82,8 +82,10 @@ void QtPlatform::watchPlace() {
 }
 
 void QtPlatform::reportPlace() {
-    // Until the window is on the screen the server has it where it was before the show.
-    if (!form_ || dragging_ || !form_->isVisible() || !form_->windowHandle()->isExposed()) return;
+    // Until the window is on the screen the server has it where it was before the show. The
+    // drag's moves are reported too: the zone goes along, so the clock stays hidden under the
+    // pointer that carries it once Ctrl is let go.
+    if (!form_ || !form_->isVisible() || !form_->windowHandle()->isExposed()) return;
     const QPoint at(static_cast<int>(FormLeft() / kTwipsPerPixel), static_cast<int>(FormTop() / kTwipsPerPixel));
     if (askedAtMap_ && *askedAtMap_ != at) {
         // The window manager put the new window elsewhere than it asked to be (i3 by the
