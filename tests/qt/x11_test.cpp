@@ -1,5 +1,6 @@
 // The X11 requests that the backend builds itself, against a real X server: the hand-made
-// XInput 2 requests, the tick's pointer query with its input events, and the session bus probe. The test starts an
+// XInput 2 requests, the tick's pointer query with its input events (keys pressed through
+// xdotool's XTEST requests, the keyboard mapped anew by xmodmap), and the session bus probe. The test starts an
 // Xvfb of its own (its display number comes back through -displayfd, once it is ready).
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@ bool startServer() {
     if (server == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+        // -noreset: between two tests no client is left, and a server that reset then would
+        // meet the next test half made anew.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24",
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -132,6 +135,47 @@ TEST(PointerQuery, ReportsMotionOnTheRootAndWherePointerIs) {
     const auto again = q.query();
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->x, 123);
+    q.unwatch();
+}
+
+// Runs a command of the X utilities against the test's server; they end once the server has
+// carried out their requests.
+void x(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+TEST(PointerQuery, AKeyBoundToControlIsNewsAndAnyOtherKeyIsNot) {
+    int screen = 0;
+    PointerQuery q(xcb_connect(nullptr, &screen), screen);
+    int inputs = 0;
+    ASSERT_TRUE(q.watch([&] { ++inputs; }));
+    ASSERT_TRUE(q.sample().has_value());
+    // Each round trip of the query takes the events the server sent before its answer.
+    auto inputsAfter = [&](const std::string& command) {
+        x(command);
+        const auto p = q.query();
+        EXPECT_TRUE(p.has_value());
+        return p ? inputs : -1;
+    };
+
+    // The first key from XTEST's own keyboard device maps the keyboard anew (the server gives
+    // the core keyboard that device's map): news, as every new map is.
+    const int first = inputsAfter("xdotool key b");
+    EXPECT_EQ(inputsAfter("xdotool key a"), first) << "a letter is no news to the tick";
+    EXPECT_EQ(inputsAfter("xdotool keydown Control_L"), first + 1) << "Ctrl going down is";
+    const auto held = q.query();
+    ASSERT_TRUE(held.has_value());
+    EXPECT_NE(held->mask & XCB_MOD_MASK_CONTROL, 0) << "the query's mask has Ctrl";
+    EXPECT_EQ(inputsAfter("xdotool keyup Control_L"), first + 2) << "and going up";
+
+    // The keyboard mapped anew: a key bound to Control since counts, while held or not.
+    const int beforeMap = inputs;
+    x("xmodmap -e 'add control = a'");
+    ASSERT_TRUE(readUntil(q, [&] { return inputs > beforeMap; })) << "the new map is news itself";
+    const int afterMap = inputs;
+    EXPECT_EQ(inputsAfter("xdotool key a"), afterMap + 1) << "the key now bound to Control";
+    x("xmodmap -e 'remove control = a'");
+    ASSERT_TRUE(readUntil(q, [&] { return inputs > afterMap + 1; }));
+    const int afterUnmap = inputs;
+    EXPECT_EQ(inputsAfter("xdotool key a"), afterUnmap) << "no longer, once unbound";
     q.unwatch();
 }
 
