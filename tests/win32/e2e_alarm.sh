@@ -12,10 +12,27 @@ box_found() {
 box_gone() { ! box_found; }
 
 # The box takes the foreground, and with it the keys, once it is on the screen: Return goes to it
-# only then, as a user's key after seeing it.
+# only then, as a user's key after seeing it. Wine asks the X server for the focus of a window
+# that no window manager keeps with a time of its own reckoning, and the server ignores a request
+# it finds out of date: on a slow machine the box may then stand in front without the keys. As a
+# user would, the test then clicks on it (beside the text, away from its button) first.
 box_has_keys() { box_found && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]; }
+keys_within() {
+  local deadline=$(($(date +%s%N) + $1 * 1000000000))
+  until box_has_keys; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
 
 dismiss() {
+  if ! keys_within 3; then
+    echo "the box has no keyboard focus after 3 s: clicking on it" >&2
+    read -r bx by bh < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$4}
+                         /Absolute upper-left Y/ {y=$4} /^ *Height:/ {h=$2} END {print x, y, h}')
+    xdotool mousemove $((bx + 6)) $((by + bh / 2)) click 1
+    pointer 900 700
+  fi
   wait_for "the keyboard focus in the box" 10 box_has_keys
   xdotool key Return
   wait_for "the box closed by Return" 10 box_gone
