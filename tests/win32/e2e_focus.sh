@@ -11,7 +11,7 @@ command -v xclip >/dev/null || fail "xclip is missing"
 # through the clipboard: Ctrl+A Ctrl+C copies it (Ctrl+End then drops the selection, so the next
 # keys add to the text), and Wine hands the copy to the X clipboard a moment later.
 typed=""
-notepad_text() { xclip -o -selection clipboard 2>/dev/null; }
+notepad_text() { timeout 2 xclip -o -selection clipboard 2>/dev/null; }
 holds_typed() {
   xdotool key ctrl+a ctrl+c ctrl+End
   local try
