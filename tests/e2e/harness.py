@@ -200,6 +200,10 @@ class DisplayTools:
             "viewable": "IsViewable" in out,
         }
 
+    def title(self, win):
+        m = re.search(r'= "(.*)"', self.run(["xprop", "-id", str(win), "_NET_WM_NAME"], check_rc=False))
+        return m.group(1) if m else None
+
 
 class Session(DisplayTools):
     """An X server with a window manager and, if asked, a tray host."""
@@ -354,10 +358,6 @@ class Session(DisplayTools):
         out = subprocess.run(["xdotool", "getwindowfocus", "-f"], env=self.env, capture_output=True, text=True,
                              timeout=DEFAULT_TIMEOUT)
         return int(out.stdout.strip() or 0)
-
-    def title(self, win):
-        m = re.search(r'= "(.*)"', self.run(["xprop", "-id", str(win), "_NET_WM_NAME"], check_rc=False))
-        return m.group(1) if m else None
 
     def screenshot(self):
         """The root window as rows of (r, g, b)."""

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The clock on a Wayland session whose compositor offers the layer shell (sway): a layer surface
 on the overlay layer at its stored place, round, above foot, hiding under the pointer and back
-when it leaves, and moved by Ctrl+drag, which saves the new place.
+when it leaves, moved by Ctrl+drag, which saves the new place, and opening its menu on a right
+press.
 
 Usage: layershell_test.py TARNWELL_BINARY [case ...]; the virtual pointer client's path in
 TARNWELL_VPOINTER.
@@ -83,10 +84,31 @@ def ctrl_drag_moves_and_saves(session, binary):
     check(common.face_hidden(session, PLACE), "the face is still at its old place too")
 
 
+def right_press_opens_the_menu(session, binary):
+    # The right button on the face (hidden under the pointer, as there is no Ctrl to hold) opens
+    # the menu; a left click on its first item turns the second hand on.
+    clock = start_clock(session, binary)
+    wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
+    on_face = (PLACE[0] + 44, PLACE[1] + 44)
+    session.place_pointer(PLACE[0] - 100, on_face[1])
+    session.glide(*on_face)
+    session.button(True, right=True)
+    session.button(False, right=True)
+    menu = wait_for(clock.popup_menu, "the menu from a right press on the face")[0]
+    info = session.info(menu)
+    session.place_pointer(info["x"] + info["w"] // 2, info["y"] + 10)  # the first item, "Second Hand"
+    session.glide(info["x"] + info["w"] // 2 + 4, info["y"] + 10)
+    session.button(True)
+    session.button(False)
+    wait_for(lambda: clock.setting("seh", "seh") == "-1", "the second hand on (seh=-1) in the settings")
+    wait_for(lambda: not clock.popup_menu(), "the menu to close")
+
+
 CASES = [
     ("at_its_place_round_above_foot", at_its_place_round_above_foot),
     ("hides_and_comes_back", hides_and_comes_back),
     ("ctrl_drag_moves_and_saves", ctrl_drag_moves_and_saves),
+    ("right_press_opens_the_menu", right_press_opens_the_menu),
 ]
 
 if __name__ == "__main__":

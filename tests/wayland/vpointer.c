@@ -2,7 +2,7 @@
 // (zwlr_virtual_pointer_v1), driven by lines on standard input, one command a line:
 //   abs X Y W H    the pointer to (X, Y) of a W x H layout, as a tablet puts it there
 //   rel DX DY      relative motion, as a mouse moves it
-//   press | release   the left button
+//   press | release   the left button; "press right" and "release right" the right one
 // Each command ends a frame and answers "ok" on standard output once the compositor has had it.
 #include <linux/input-event-codes.h>
 #include <stdint.h>
@@ -69,9 +69,11 @@ int main(void) {
         } else if (sscanf(line, "rel %lf %lf", &dx, &dy) == 2) {
             zwlr_virtual_pointer_v1_motion(pointer, now_ms(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
         } else if (strncmp(line, "press", 5) == 0) {
-            zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
+            const uint32_t button = strstr(line, "right") != NULL ? BTN_RIGHT : BTN_LEFT;
+            zwlr_virtual_pointer_v1_button(pointer, now_ms(), button, WL_POINTER_BUTTON_STATE_PRESSED);
         } else if (strncmp(line, "release", 7) == 0) {
-            zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
+            const uint32_t button = strstr(line, "right") != NULL ? BTN_RIGHT : BTN_LEFT;
+            zwlr_virtual_pointer_v1_button(pointer, now_ms(), button, WL_POINTER_BUTTON_STATE_RELEASED);
         } else {
             fprintf(stderr, "vpointer: unknown command: %s", line);
             return 2;

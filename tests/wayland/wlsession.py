@@ -220,8 +220,8 @@ class WaylandSession(DisplayTools):
             time.sleep(pause)
         self.at = (x, y)
 
-    def button(self, down):
-        self._send("press" if down else "release")
+    def button(self, down, right=False):
+        self._send(("press" if down else "release") + (" right" if right else ""))
 
     # ---- the keyboard ----
 
