@@ -95,8 +95,10 @@ write_ini() {
 ini_has() { tr -d '\r' <"$work/tarnwell.ini" 2>/dev/null | grep -qxF "$1"; }
 
 # start_clock: starts the program in the test's folder and waits until its window is mapped.
+# The program is copied there once: Wine maps a running program from its file, so a copy over
+# it (another start in the same folder) would change the code under the running clock.
 start_clock() {
-  cp "$exe" "$work/tarnwell.exe"
+  [ -f "$work/tarnwell.exe" ] || cp "$exe" "$work/tarnwell.exe"
   (cd "$work" && exec wine "$work/tarnwell.exe") >"$work/wine.log" 2>&1 &
   clock_pid=$!
   wait_for "the clock window" 30 clock_window_found

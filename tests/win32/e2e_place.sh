@@ -23,7 +23,8 @@ rm -rf "$appdata/tarnwell"
 
 # start_in DIR: the program copied into DIR and started there, until its window is shown.
 start_in() {
-  cp "$exe" "$1/tarnwell.exe" 2>/dev/null || [ -f "$1/tarnwell.exe" ] || fail "cannot copy the program to $1"
+  # Copied once (never over a running program: see start_clock).
+  [ -f "$1/tarnwell.exe" ] || cp "$exe" "$1/tarnwell.exe" || fail "cannot copy the program to $1"
   (cd "$1" && exec wine "$1/tarnwell.exe") >"$work/wine.log" 2>&1 &
   clock_pid=$!
   wait_for "the clock window" 30 clock_window_found

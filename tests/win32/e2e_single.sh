@@ -47,7 +47,8 @@ xdotool click 1
 wait_for "hidden by the hide toggle" 10 unmapped
 pointer 900 700
 
-cp "$exe" "$work/tarnwell.exe"
+# The same program in the same folder (start_clock put it there; not copied anew over the
+# running one).
 set +e
 (cd "$work" && exec wine "$work/tarnwell.exe") >"$work/second.log" 2>&1
 status=$?
