@@ -40,6 +40,7 @@ struct Backend final : TickDelivery::Host {
     bool hearsPointer() override { return sim.visible; }
     SYSTEMTIME now() override { return sim.Now(); }
     std::optional<TickWatch> watch() override { return form.Timer1_Watch(); }
+    bool secondsShown() override { return !sim.secondsShown.empty() && sim.secondsShown.back(); }
 
     bool overDisc(POINT p) const {
         const int32_t wx = form.state().wx, wy = form.state().wy;

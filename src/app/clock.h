@@ -28,9 +28,7 @@ public:
     // ---- events delivered by the backend ----
     void Form_Load() override;
     void Timer1_Timer() override;
-    std::optional<TickWatch> Timer1_Watch() const override {
-        return TickWatch{s_.wx, s_.wy, s_.hotr, s_.hotb, s_.sehon == -1};
-    }
+    std::optional<TickWatch> Timer1_Watch() const override { return TickWatch{s_.wx, s_.wy, s_.hotr, s_.hotb}; }
     void Timer2_Timer() override;
     void Picture1_MouseDown(int16_t button, int16_t shift, float x, float y) override;
     void Form_MouseMove(int16_t button, int16_t shift, float x, float y) override;

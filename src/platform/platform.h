@@ -110,11 +110,10 @@ struct AlarmFields {
 };
 
 // What the tick watches, for a backend that delivers ticks only when something the tick reads
-// can have changed: the hide zone (left < x < right and top < y < bottom, screen pixels) and
-// whether the face is drawn anew every second (else every minute).
+// can have changed: the hide zone (left < x < right and top < y < bottom, screen pixels). Whether
+// the face is drawn anew every second (else every minute) the core tells by SetSecondsShown.
 struct TickWatch {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool seconds = false;
 };
 
 // ---- The core's input API: what backends report ----

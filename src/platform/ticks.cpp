@@ -12,11 +12,12 @@ int32_t msToBoundary(const SYSTEMTIME& now, bool seconds) {
     return std::max(left, 1);
 }
 
-TickPlan planTicks(const std::optional<TickWatch>& watch, POINT pointer, bool hearsPointer, const SYSTEMTIME& now) {
+TickPlan planTicks(const std::optional<TickWatch>& watch, POINT pointer, bool hearsPointer, bool seconds,
+                   const SYSTEMTIME& now) {
     // A hidden window hears of no pointer motion: only a poll sees the pointer leave (or enter)
     // the zone. Inside the zone a shown window (Ctrl held) hears nothing of Ctrl either.
     if (!watch || !hearsPointer || inHideZone(*watch, pointer)) return TickPlan{true, 0};
-    return TickPlan{false, msToBoundary(now, watch->seconds)};
+    return TickPlan{false, msToBoundary(now, seconds)};
 }
 
 void TickDelivery::setTimer(int32_t intervalMs, bool enabled) {
@@ -82,7 +83,8 @@ void TickDelivery::replan() {
         setBoundary(0);
         return;
     }
-    const TickPlan plan = planTicks(host_.watch(), host_.tickPointer(), host_.hearsPointer(), host_.now());
+    const TickPlan plan =
+        planTicks(host_.watch(), host_.tickPointer(), host_.hearsPointer(), host_.secondsShown(), host_.now());
     setTimer1(plan.poll ? std::max(interval_, kTickPollMs) : 0);
     setBoundary(plan.boundaryMs);
 }

@@ -32,8 +32,10 @@ struct TickPlan {
 };
 
 // pointer: as the tick sampled it; hearsPointer: the window is shown and gets pointer
-// messages; watch: what the tick watches (nullopt: unknown, so poll).
-TickPlan planTicks(const std::optional<TickWatch>& watch, POINT pointer, bool hearsPointer, const SYSTEMTIME& now);
+// messages; watch: what the tick watches (nullopt: unknown, so poll); seconds: the face is drawn
+// anew every second.
+TickPlan planTicks(const std::optional<TickWatch>& watch, POINT pointer, bool hearsPointer, bool seconds,
+                   const SYSTEMTIME& now);
 
 // Timer1's delivery: the backend turns its messages into these calls and arms what `Host` is
 // told. A menu, message box, drag or the open alarm dialog runs Timer1 at its own rate, as the
@@ -50,6 +52,7 @@ public:
         virtual bool hearsPointer() = 0;           // the window is shown and gets pointer messages
         virtual SYSTEMTIME now() = 0;              // the local time
         virtual std::optional<TickWatch> watch() = 0;
+        virtual bool secondsShown() = 0;  // as the core last told (SetSecondsShown)
     };
 
     explicit TickDelivery(Host& host) : host_(host) {}

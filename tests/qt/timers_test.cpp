@@ -246,7 +246,7 @@ TEST_F(Timer1, WithoutInputEventsItPollsEvery15Ms) {
 // the next one comes 15 ms later by itself, until a tick finds it gone.
 TEST_F(Timer1, WhileThePointerIsInTheZoneItTicksEvery15Ms) {
     start(false);
-    timer1->setWatch([] { return std::optional<TickWatch>(TickWatch{100, 100, 187, 187, false}); });
+    timer1->setWatch([] { return std::optional<TickWatch>(TickWatch{100, 100, 187, 187}); });
     clock.advance(100);
     EXPECT_EQ(ticks, (Ms{0})) << "outside the zone: no poll";
     input.at = POINT{150, 150};

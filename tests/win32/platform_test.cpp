@@ -134,7 +134,7 @@ struct WatchedEvents final : RecordedEvents {
     }
     std::optional<tw::TickWatch> Timer1_Watch() const override { return zone; }
     tw::Platform& platform;
-    tw::TickWatch zone{-3000, -3000, -2913, -2913, false};
+    tw::TickWatch zone{-3000, -3000, -2913, -2913};
 };
 
 struct WatchedFixture : PlatformFixture {
@@ -181,7 +181,7 @@ TEST_F(WatchedFixture, ThePointerOverTheWindowTicksTheTraysCallbackNot) {
 
 TEST_F(WatchedFixture, AnIdleClockWakesAtTheBoundariesOnly) {
     // Second hand on: a tick at each second, where the old 1 ms timer gave some 150 in this time.
-    watched.zone.seconds = true;
+    platform.SetSecondsShown(true);
     ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);  // the boundary chosen anew
     const size_t before = ticks();
     pumpUntil([] { return false; }, std::chrono::milliseconds(2200));
@@ -192,12 +192,12 @@ TEST_F(WatchedFixture, AnIdleClockWakesAtTheBoundariesOnly) {
 TEST_F(WatchedFixture, InTheZoneOrHiddenItPolls) {
     ::POINT at{};
     ::GetCursorPos(&at);
-    watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5, false};
+    watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5};
     ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));  // a tick finds the pointer inside
     size_t before = ticks();
     EXPECT_TRUE(pumpUntil([&] { return ticks() >= before + 5; }, std::chrono::seconds(2)));
     // Out of the zone, but hidden: the poll goes on, since no pointer message would come.
-    watched.zone = tw::TickWatch{-3000, -3000, -2913, -2913, false};
+    watched.zone = tw::TickWatch{-3000, -3000, -2913, -2913};
     platform.SetFormVisible(false);
     ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);  // a tick, and the plan after it
     before = ticks();

@@ -467,6 +467,11 @@ void Win32Platform::setBoundary(int32_t ms) {
     else ::KillTimer(hwnd_, kBoundaryId);
 }
 
+void Win32Platform::SetSecondsShown(bool shown) {
+    secondsShown_ = shown;
+    ticks_.changed();
+}
+
 std::optional<tw::TickWatch> Win32Platform::watch() {
     return events_ != nullptr ? events_->Timer1_Watch() : std::nullopt;
 }

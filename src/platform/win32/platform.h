@@ -59,8 +59,8 @@ public:
     bool FormVisible() override;
     void SetTimerInterval(tw::TimerId id, int32_t ms) override;
     void SetTimerEnabled(tw::TimerId id, bool enabled) override;
-    // Timer1 is a real timer here and ticks on every interval: nothing to schedule.
-    void SetSecondsShown(bool /*shown*/) override {}
+    // The boundary wake of an idle clock: the next second, or the next minute.
+    void SetSecondsShown(bool shown) override;
     void UnloadForm() override;
     [[noreturn]] void End() override;
     std::string AppPath() override;
@@ -136,12 +136,14 @@ private:
     bool hearsPointer() override { return FormVisible(); }
     tw::SYSTEMTIME now() override { return Now(); }
     std::optional<tw::TickWatch> watch() override;
+    bool secondsShown() override { return secondsShown_; }
     Timer& timer(tw::TimerId id) { return timers_[id == tw::TimerId::Timer1 ? 0 : 1]; }
     RECT windowRect() const;
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
     tw::FormEvents* events_ = nullptr;
+    bool secondsShown_ = false;
     std::string error_;
     double twipsPerPixelX_ = 15;
     double twipsPerPixelY_ = 15;
