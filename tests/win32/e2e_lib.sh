@@ -106,7 +106,12 @@ start_clock() {
 }
 
 clock_window_found() {
-  kill -0 "$clock_pid" 2>/dev/null || fail "the clock exited early"
+  if ! kill -0 "$clock_pid" 2>/dev/null; then
+    local status=0
+    wait "$clock_pid" || status=$?
+    clock_pid=""
+    fail "the clock exited early, with status $status"
+  fi
   win=$(xdotool search --name '^tarnwell$' 2>/dev/null | head -n 1)
   [ -n "$win" ]
 }
