@@ -17,16 +17,9 @@ box_gone() { ! box_found; }
 # it finds out of date: on a slow machine the box may then stand in front without the keys. As a
 # user would, the test then clicks on it (beside the text, away from its button) first.
 box_has_keys() { box_found && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]; }
-keys_within() {
-  local deadline=$(($(date +%s%N) + $1 * 1000000000))
-  until box_has_keys; do
-    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
 
 dismiss() {
-  if ! keys_within 3; then
+  if ! within 3 box_has_keys; then
     echo "the box has no keyboard focus after 3 s: clicking on it" >&2
     read -r bx by bh < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$4}
                          /Absolute upper-left Y/ {y=$4} /^ *Height:/ {h=$2} END {print x, y, h}')

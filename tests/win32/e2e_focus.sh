@@ -12,14 +12,10 @@ command -v xclip >/dev/null || fail "xclip is missing"
 # keys add to the text), and Wine hands the copy to the X clipboard a moment later.
 typed=""
 notepad_text() { timeout 2 xclip -o -selection clipboard 2>/dev/null; }
+clipboard_holds_typed() { [ "$(notepad_text)" = "$typed" ]; }
 holds_typed() {
   xdotool key ctrl+a ctrl+c ctrl+End
-  local try
-  for try in 1 2 3 4 5 6 7 8 9 10; do
-    [ "$(notepad_text)" = "$typed" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  within 1 clipboard_holds_typed
 }
 type_keys() {
   xdotool type --delay 20 "$1"

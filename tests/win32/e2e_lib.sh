@@ -24,16 +24,22 @@ fail() {
   exit 1
 }
 
-# wait_for WHAT SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails the test
-# when SECONDS pass first.
+# within SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds (status 0) or SECONDS
+# have passed (status 1).
+within() {
+  local deadline=$(($(date +%s%N) + $1 * 1000000000))
+  shift
+  until "$@"; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# wait_for WHAT SECONDS COMMAND...: the same, and the test fails when SECONDS pass first.
 wait_for() {
   local what=$1 seconds=$2
   shift 2
-  local deadline=$(($(date +%s%N) + seconds * 1000000000))
-  until "$@"; do
-    [ "$(date +%s%N)" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for: $what"
-    sleep 0.05
-  done
+  within "$seconds" "$@" || fail "timed out after ${seconds}s waiting for: $what"
 }
 
 no_clock_window() { [ -z "$(xdotool search --name '^tarnwell$' 2>/dev/null)" ]; }
@@ -65,8 +71,7 @@ cleanup() {
     wait "$notepad_pid" 2>/dev/null || true
   fi
   # The next test starts with no clock window left on the display.
-  local deadline=$(($(date +%s%N) + 10000000000))
-  until no_clock_window || [ "$(date +%s%N)" -ge "$deadline" ]; do sleep 0.05; done
+  within 10 no_clock_window || true
   if [ $status -ne 0 ] && [ -f "$work/wine.log" ]; then
     echo "--- Wine's output:" >&2
     tail -n 20 "$work/wine.log" >&2
