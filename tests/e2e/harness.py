@@ -174,7 +174,28 @@ WINDOW_MANAGERS = {
 
 class DisplayTools:
     """Commands on the display of a session whose environment is self.env: an X server of the tests'
-    own, or a Wayland compositor's Xwayland."""
+    own, or a Wayland compositor's Xwayland. The session's processes are in self.procs, its files
+    in the folder self.tmp."""
+
+    def spawn(self, argv, name, env=None, cwd=None):
+        """Starts a process of the session, its output in the folder's NAME.log."""
+        log = open(os.path.join(self.tmp, name + ".log"), "a")
+        proc = subprocess.Popen(argv, env=self.env if env is None else env, cwd=cwd, stdout=log,
+                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.procs.append(proc)
+        return proc
+
+    def end_processes(self):
+        """Ends the session's processes, the last started first, and removes its folder."""
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def run(self, argv, check_rc=True):
         out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
@@ -309,25 +330,10 @@ class Session(DisplayTools):
             self.tray = None
             wait_for(lambda: self.xlib.selection_owner("_NET_SYSTEM_TRAY_S0") == 0, "the tray selection to be free")
 
-    def spawn(self, argv, name, env=None, cwd=None):
-        log = open(os.path.join(self.tmp, name + ".log"), "a")
-        proc = subprocess.Popen(argv, env=env or self.env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL)
-        self.procs.append(proc)
-        return proc
-
     def close(self):
         if self.xlib is not None:
             self.xlib.close()
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        self.end_processes()
 
     # ---- reading the display ----
 

@@ -11,7 +11,6 @@ in small relative steps, as a mouse moves it. Everything waits for conditions wi
 import json
 import os
 import pwd
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -139,25 +138,10 @@ class WaylandSession(DisplayTools):
                 return os.path.join(run, name)
         return None
 
-    def spawn(self, argv, name, env=None, cwd=None):
-        log = open(os.path.join(self.tmp, name + ".log"), "a")
-        proc = subprocess.Popen(argv, env=self.env if env is None else env, cwd=cwd, stdout=log,
-                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        self.procs.append(proc)
-        return proc
-
     def close(self):
         if self.pointer_proc is not None and self.pointer_proc.poll() is None:
             self.pointer_proc.stdin.close()
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        self.end_processes()
 
     def log(self, name):
         path = os.path.join(self.tmp, name + ".log")
