@@ -25,10 +25,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/qt/pointer.h"
 #include "platform/qt/sessionbus.h"
-#include "platform/qt/x11.h"
-#include "platform/qt/xinput.h"
+#include "platform/qt/x11/pointer.h"
+#include "platform/qt/x11/x11.h"
+#include "platform/qt/x11/xinput.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include "platform/bmp.h"
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
-#include "platform/qt/layershell.h"
 #include "platform/qt/session.h"
 #include "platform/qt/text.h"
 #include "platform/qt/trayhost.h"
 #include "platform/qt/traymenu.h"
+#include "platform/qt/wayland/layershell.h"
+#include "platform/qt/wayland/xwayland.h"
 #include "platform/qt/window.h"
-#include "platform/qt/xwayland.h"
 #include "settings/location.h"
 
 namespace tw::qt {

@@ -17,10 +17,10 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "platform/qt/pointer.h"
 #include "platform/qt/single.h"
 #include "platform/qt/timers.h"
-#include "platform/qt/x11.h"
+#include "platform/qt/x11/pointer.h"
+#include "platform/qt/x11/x11.h"
 
 class QSystemTrayIcon;
 

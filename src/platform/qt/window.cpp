@@ -18,9 +18,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/qt/layershell.h"
 #include "platform/qt/platform.h"
-#include "platform/qt/xwayland.h"
+#include "platform/qt/wayland/layershell.h"
+#include "platform/qt/wayland/xwayland.h"
 
 namespace tw::qt {
 

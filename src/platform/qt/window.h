@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/qt/x11.h"
+#include "platform/qt/x11/x11.h"
 #include "platform/surface.h"
 
 namespace tw::qt {

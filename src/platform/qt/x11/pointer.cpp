@@ -1,5 +1,5 @@
 // The tick's pointer query and its input events.
-#include "platform/qt/pointer.h"
+#include "platform/qt/x11/pointer.h"
 
 #include <xcb/xinput.h>  // event layouts only
 
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/qt/x11.h"
-#include "platform/qt/xinput.h"
+#include "platform/qt/x11/x11.h"
+#include "platform/qt/x11/xinput.h"
 
 namespace tw::qt {
 

@@ -1,5 +1,5 @@
 // The clock's layer surface, on a Wayland connection of its own read in Qt's event loop.
-#include "platform/qt/layershell.h"
+#include "platform/qt/wayland/layershell.h"
 
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>

@@ -15,7 +15,7 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/qt/pointer.h"
+#include "platform/qt/x11/pointer.h"
 
 namespace tw::qt {
 

@@ -1,6 +1,6 @@
 // X11 requests of the desktop backend. Those for windows go on Qt's own xcb connection so that
 // they are ordered with the requests Qt makes for the same windows.
-#include "platform/qt/x11.h"
+#include "platform/qt/x11/x11.h"
 
 #include <xcb/shape.h>
 

@@ -1,5 +1,5 @@
 // Follows the crossings of the clock's window under Xwayland.
-#include "platform/qt/xwayland.h"
+#include "platform/qt/wayland/xwayland.h"
 
 #include <QCoreApplication>
 
