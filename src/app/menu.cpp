@@ -12,6 +12,7 @@ MenuItem buildMenu() {
     MenuItem menu{"mnuEdit", "menu", false, true, false, {}};  // never shown itself
     MenuItem seh = item("seh", "Second Hand");
     seh.checked = true;  // as laid out; startup replaces it from the setting
+    seh.checkable = true;
     menu.items.push_back(seh);
     menu.items.push_back(item("ta", "Timer Setting ..."));
     MenuItem qt = item("qt", "Quick Timer");

@@ -90,6 +90,8 @@ struct MenuItem {
     bool enabled = true;
     bool visible = true;
     std::vector<MenuItem> items;
+    // A check item: its mark comes and goes. A menu drawn by a tray host shows its box while unmarked.
+    bool checkable = false;
 
     bool separator() const { return caption == "-"; }
     bool choosable() const { return !separator() && enabled && visible && items.empty(); }

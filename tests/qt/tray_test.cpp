@@ -1,8 +1,18 @@
-// The tray icon's activations as the mouse messages the clock's tray callback reads.
+// The tray icon: what a press on it means, the menu it exports where the host draws it (each
+// item's state, and which items change when the clock's tree does), and which icon is made
+// when, against a fake set of tray hosts.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QPixmap>
+
+#include <vector>
+
+#include "app/clock.h"
 #include "platform/platform.h"
 #include "platform/qt/tray.h"
+#include "platform/qt/traymenu.h"
 
 namespace tw::qt::test {
 namespace {
@@ -25,6 +35,259 @@ TEST(TrayPress, TheMessagesAreTheNumbersTheTrayCallbackCompares) {
     EXPECT_EQ(mouseMessage(QSystemTrayIcon::Trigger), 513u);
     EXPECT_EQ(mouseMessage(QSystemTrayIcon::DoubleClick), 515u);
     EXPECT_EQ(mouseMessage(QSystemTrayIcon::Context), 516u);
+}
+
+// ---- the exported menu ----
+
+// The clock's own tray menu, with the second hand on or off.
+MenuItem clockMenu(bool secondHand) {
+    MenuItem m = buildMenu();
+    m.items[0].checked = secondHand;
+    return m;
+}
+
+TEST(TrayMenuItems, SecondHandIsACheckItemFromTheStartOnOrOff) {
+    for (const bool on : {false, true}) {
+        const MenuItem m = clockMenu(on);
+        ASSERT_EQ(m.items[0].caption, "Second Hand");
+        EXPECT_EQ(trayItemState(m.items[0]), (TrayItemState{true, true, true, on})) << on;
+    }
+}
+
+TEST(TrayMenuItems, OnlyCheckItemsAndMarkedItemsShowABox) {
+    auto item = [](const char* name, const char* caption) {
+        MenuItem m;
+        m.name = name;
+        m.caption = caption;
+        return m;
+    };
+    MenuItem plain = item("ts", "Time Stamp");
+    MenuItem marked = plain;
+    marked.checked = true;
+    MenuItem separator = item("h", "-");
+    separator.checkable = true;
+    MenuItem sub = clockMenu(false).items[2];
+    ASSERT_FALSE(sub.items.empty());
+    sub.checked = true;
+    MenuItem hidden = item("x", "x");
+    hidden.visible = false;
+    hidden.enabled = false;
+    struct Case {
+        const char* what;
+        MenuItem item;
+        TrayItemState state;
+    } cases[] = {
+        {"an ordinary item", plain, {true, true, false, false}},
+        {"an ordinary item marked", marked, {true, true, true, true}},  // as the pop-up shows it
+        {"a separator", separator, {true, true, false, false}},
+        {"a sub-menu", sub, {true, true, false, false}},
+        {"hidden and dimmed", hidden, {false, false, false, false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trayItemState(c.item), c.state) << c.what;
+}
+
+TEST(TrayMenuUpdates, OnlyTheItemsThatChangedOrALayoutWhenTheShapeDid) {
+    const MenuItem shown = clockMenu(false);
+    auto changed = [&](auto edit) {
+        MenuItem now = shown;
+        edit(now);
+        return trayMenuUpdate(shown, now);
+    };
+    using Paths = std::vector<std::vector<size_t>>;
+    EXPECT_EQ(changed([](MenuItem&) {}), (TrayMenuUpdate{false, {}}));
+    EXPECT_EQ(changed([](MenuItem& m) { m.items[0].checked = true; }), (TrayMenuUpdate{false, Paths{{0}}}));
+    EXPECT_EQ(changed([](MenuItem& m) { m.items[2].items[3].enabled = false; }),
+              (TrayMenuUpdate{false, Paths{{2, 3}}}));
+    EXPECT_EQ(changed([](MenuItem& m) {
+                  m.items[10].visible = false;
+                  m.items[0].checked = true;
+              }),
+              (TrayMenuUpdate{false, Paths{{0}, {10}}}));  // in menu order
+    // The mark's box of a check item stays, so the item is not news.
+    EXPECT_EQ(changed([](MenuItem& m) { m.items[0].checkable = false; }), (TrayMenuUpdate{false, Paths{{0}}}));
+    EXPECT_EQ(changed([](MenuItem& m) { m.items[4].checked = false; }), (TrayMenuUpdate{false, {}}));
+    EXPECT_TRUE(changed([](MenuItem& m) { m.items[5].caption = "Show"; }).layout);
+    EXPECT_TRUE(changed([](MenuItem& m) { m.items[2].items.pop_back(); }).layout);
+    EXPECT_TRUE(changed([](MenuItem& m) { m.items.push_back(m.items[1]); }).layout);
+}
+
+// The actions of a menu and its sub-menus, in menu order.
+std::vector<QAction*> allActions(QMenu& menu) {
+    std::vector<QAction*> out;
+    for (QAction* a : menu.actions()) {
+        out.push_back(a);
+        if (QMenu* sub = a->menu()) {
+            const std::vector<QAction*> inner = allActions(*sub);
+            out.insert(out.end(), inner.begin(), inner.end());
+        }
+    }
+    return out;
+}
+
+TEST(TrayMenuUpdates, AToggleTouchesTheOneActionTheHostIsToldOf) {
+    MenuItem tree = clockMenu(false);
+    std::vector<std::string> chosen;
+    TrayMenu menu([&]() -> const MenuItem* { return &tree; }, [&](const std::string& n) { chosen.push_back(n); });
+    QAction* seh = menu.menu()->actions().at(0);
+    EXPECT_EQ(seh->text(), "Second Hand");
+    EXPECT_TRUE(seh->isCheckable());  // toggle-type "checkmark" from the start
+    EXPECT_FALSE(seh->isChecked());
+    EXPECT_EQ(menu.menu()->actions().at(2)->menu()->actions().size(), 10);
+
+    // Each changed action is one item's new properties sent to the host.
+    std::vector<QAction*> changed;
+    for (QAction* a : allActions(*menu.menu()))
+        QObject::connect(a, &QAction::changed, a, [&changed, a] { changed.push_back(a); });
+    tree.items[0].checked = true;
+    menu.update();
+    EXPECT_EQ(changed, std::vector<QAction*>{seh});
+    EXPECT_TRUE(seh->isChecked());
+    changed.clear();
+    menu.update();  // nothing new
+    EXPECT_TRUE(changed.empty());
+    QAction* preset = menu.menu()->actions().at(2)->menu()->actions().at(3);
+    tree.items[2].items[3].enabled = false;
+    menu.update();
+    EXPECT_EQ(changed, std::vector<QAction*>{preset});
+    EXPECT_FALSE(preset->isEnabled());
+
+    // A new caption lays the menu out anew, from the tree as it stands.
+    tree.items[5].caption = "Show & tell";
+    menu.update();
+    EXPECT_EQ(menu.menu()->actions().at(5)->text(), "Show && tell");
+    EXPECT_TRUE(menu.menu()->actions().at(0)->isChecked());
+    EXPECT_FALSE(menu.menu()->actions().at(2)->menu()->actions().at(3)->isEnabled());
+
+    // A choice reaches the core once the host's call is answered.
+    menu.menu()->actions().at(1)->trigger();
+    EXPECT_TRUE(chosen.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chosen, std::vector<std::string>{"ta"});
+}
+
+// ---- which icon, when ----
+
+struct FakeHosts final : TrayHosts {
+    bool statusNotifier = false, xembed = false;
+    std::function<void()> started;  // while watched
+    int flushes = 0;
+
+    bool statusNotifierHost() override { return statusNotifier; }
+    bool xembedTray() override { return xembed; }
+    void watch(std::function<void()> s) override { started = std::move(s); }
+    void stopWatching() override { started = nullptr; }
+    void flush() override { ++flushes; }
+};
+
+NotifyIconData record(uint32_t id, uint32_t flags = 1 | 2 | 4) {
+    NotifyIconData nid;
+    nid.setWord(0, NotifyIconData::kSize);
+    nid.setWord(4, 0x1234);  // hWnd
+    nid.setWord(8, id);
+    nid.setWord(12, flags);
+    nid.setWord(16, kWM_MOUSEMOVE);
+    const char tip[] = "VELDRIN";
+    std::copy(tip, tip + sizeof tip, nid.bytes.begin() + 24);
+    return nid;
+}
+
+QIcon image() {
+    QPixmap p(16, 16);
+    p.fill(Qt::darkBlue);
+    return QIcon(p);
+}
+
+struct TrayFixture : ::testing::Test {
+    FakeHosts* hosts = new FakeHosts;
+    MenuItem tree = clockMenu(false);
+    std::vector<uint32_t> presses;
+    std::vector<std::string> chosen;
+    Tray tray{std::unique_ptr<TrayHosts>(hosts),
+              Tray::Clock{[this]() -> const MenuItem* { return &tree; }, [this](uint32_t m) { presses.push_back(m); },
+                          [this](const std::string& n) { chosen.push_back(n); }}};
+};
+
+TEST_F(TrayFixture, WithAHostDrawingMenusTheIconCarriesTheClocksMenu) {
+    hosts->statusNotifier = hosts->xembed = true;
+    EXPECT_EQ(tray.notify(kNIM_ADD, record(1), image()), 1);
+    EXPECT_FALSE(tray.icon()->icon().isNull());
+    EXPECT_EQ(tray.kind(), TrayKind::StatusNotifier);
+    ASSERT_NE(tray.menu(), nullptr);
+    EXPECT_EQ(tray.icon()->contextMenu(), tray.menu()->menu());
+    EXPECT_EQ(tray.icon()->toolTip(), "VELDRIN");
+    EXPECT_EQ(tray.notify(kNIM_ADD, record(1), image()), 0);  // one icon already
+
+    tree.items[0].checked = true;
+    tray.syncMenu();
+    EXPECT_TRUE(tray.menu()->menu()->actions().at(0)->isChecked());
+
+    EXPECT_EQ(tray.notify(kNIM_DELETE, record(2), image()), 0);  // not this icon
+    EXPECT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 1);
+    EXPECT_EQ(tray.kind(), TrayKind::None);
+    EXPECT_EQ(hosts->flushes, 1);
+    EXPECT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 0);
+}
+
+TEST_F(TrayFixture, PressesReachTheClockOnceTheIconsOwnHandlingIsDone) {
+    hosts->xembed = true;
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 1);
+    EXPECT_EQ(tray.kind(), TrayKind::XEmbed);
+    EXPECT_EQ(tray.menu(), nullptr);  // the clock opens its own on the right press
+    emit tray.icon()->activated(QSystemTrayIcon::Trigger);
+    emit tray.icon()->activated(QSystemTrayIcon::Context);
+    emit tray.icon()->activated(QSystemTrayIcon::Unknown);
+    EXPECT_TRUE(presses.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presses, (std::vector<uint32_t>{kWM_LBUTTONDOWN, kWM_RBUTTONDOWN}));
+}
+
+TEST_F(TrayFixture, AnIconWithoutTheCallbackMessageReportsNothing) {
+    hosts->statusNotifier = true;
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1, 2 | 4), image()), 1);
+    EXPECT_EQ(tray.menu(), nullptr);
+    emit tray.icon()->activated(QSystemTrayIcon::Trigger);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(presses.empty());
+}
+
+TEST_F(TrayFixture, WithoutAHostTheIconWaitsAndIsMadeOfTheKindThatStarts) {
+    EXPECT_EQ(tray.notify(kNIM_ADD, record(1), image()), 0);  // as a shell that is not ready
+    EXPECT_TRUE(tray.waiting());
+    EXPECT_EQ(tray.kind(), TrayKind::None);
+    ASSERT_TRUE(hosts->started);
+    EXPECT_EQ(tray.notify(kNIM_ADD, record(1), image()), 0);
+
+    hosts->started();  // word of a host, but none runs yet (a watcher without a host)
+    EXPECT_TRUE(tray.waiting());
+    ASSERT_TRUE(hosts->started);
+
+    hosts->statusNotifier = true;
+    tree.items[0].checked = true;
+    hosts->started();
+    EXPECT_FALSE(tray.waiting());
+    EXPECT_FALSE(hosts->started);  // no longer watched
+    EXPECT_EQ(tray.kind(), TrayKind::StatusNotifier);
+    ASSERT_NE(tray.menu(), nullptr);
+    EXPECT_TRUE(tray.menu()->menu()->actions().at(0)->isChecked());  // the tree as it stands then
+    EXPECT_EQ(tray.icon()->toolTip(), "VELDRIN");
+}
+
+TEST_F(TrayFixture, AWaitingIconTakesAnXEmbedTrayAndCanBeTakenBack) {
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 0);
+    hosts->xembed = true;
+    hosts->started();
+    EXPECT_EQ(tray.kind(), TrayKind::XEmbed);
+    EXPECT_EQ(tray.menu(), nullptr);
+    EXPECT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 1);
+
+    hosts->xembed = false;
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 0);
+    EXPECT_EQ(tray.notify(kNIM_DELETE, record(2), image()), 0);
+    EXPECT_TRUE(tray.waiting());
+    EXPECT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 1);
+    EXPECT_FALSE(tray.waiting());
+    EXPECT_FALSE(hosts->started);
+    EXPECT_EQ(hosts->flushes, 1);  // the icon that was shown
 }
 
 }  // namespace

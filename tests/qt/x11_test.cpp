@@ -25,8 +25,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/qt/sessionbus.h"
 #include "platform/qt/x11/pointer.h"
+#include "platform/qt/x11/sessionbus.h"
 #include "platform/qt/x11/x11.h"
 #include "platform/qt/x11/xinput.h"
 

@@ -12,7 +12,7 @@
 #include "app/clock.h"
 #include "platform/commandline.h"
 #include "platform/qt/platform.h"
-#include "platform/qt/sessionbus.h"
+#include "platform/qt/x11/sessionbus.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPixmapCache>
-#include <QSystemTrayIcon>
 
 #include <unistd.h>
 #include <algorithm>
@@ -23,10 +22,11 @@
 #include "platform/bmp.h"
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
+#include "platform/qt/icon.h"
 #include "platform/qt/session.h"
 #include "platform/qt/text.h"
+#include "platform/qt/tray.h"
 #include "platform/qt/trayhost.h"
-#include "platform/qt/traymenu.h"
 #include "platform/qt/wayland/layershell.h"
 #include "platform/qt/wayland/xwayland.h"
 #include "platform/qt/window.h"
@@ -102,9 +102,35 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
     };
     form_->onClosedBySystem = [this] { deliver([](FormEvents& e) { e.Form_ClosedBySystem(); }); };
     watchPlace();
+    tray_ = std::make_unique<Tray>(
+        sessionTrayHosts(),
+        Tray::Clock{
+            [this]() -> const MenuItem* { return events_ ? &events_->TrayMenu() : nullptr; },
+            [this](uint32_t m) { deliver([m](FormEvents& e) { e.Form_MouseMove(0, 0, static_cast<float>(m), 0); }); },
+            [this](const std::string& name) { deliver([&name](FormEvents& e) { e.TrayMenu_Click(name); }); }});
 }
 
 QtPlatform::~QtPlatform() = default;
+
+// ---- the tray icon ----
+
+HICON QtPlatform::LoadFormIcon(int id) {
+    const QIcon icon = loadIconResource(id);
+    if (icon.isNull()) return 0;
+    if (form_) form_->setWindowIcon(icon);
+    const HICON h = nextIcon_++;
+    icons_[h] = icon;
+    return h;
+}
+
+int32_t QtPlatform::Shell_NotifyIconA(uint32_t message, const NotifyIconData& nid) {
+    const auto it = icons_.find(nid.hIcon());
+    return tray_->notify(message, nid, it != icons_.end() ? it->second : QIcon());
+}
+
+void QtPlatform::syncTrayMenu() {
+    if (tray_) tray_->syncMenu();
+}
 
 void QtPlatform::GetLocalTime(SYSTEMTIME& st) { st = localTimeNow(); }
 

@@ -22,14 +22,11 @@
 #include "platform/qt/x11/pointer.h"
 #include "platform/qt/x11/x11.h"
 
-class QSystemTrayIcon;
-
 namespace tw::qt {
 
 class ClockWindow;
 class AlarmDialogView;
-class TrayMenu;
-class TrayHostWatch;
+class Tray;
 class XwaylandPointer;
 class LayerClock;
 
@@ -126,10 +123,6 @@ private:
     }
     // The tray icon's own menu, where it has one, shows the core's tree as it stands.
     void syncTrayMenu();
-    // Makes the tray icon, with the clock's menu exported where the host draws it itself.
-    void addTray(const NotifyIconData& nid, bool statusNotifier);
-    // Makes the icon that waited for a tray host, if one runs now.
-    void addPendingTray();
     // Builds the alarm dialog's widgets on the fields it was loaded with.
     void buildDialog();
     // Under Xwayland (xwayland.h): hides the window under the pointer by making it see-through,
@@ -174,16 +167,7 @@ private:
     std::map<HICON, QIcon> icons_;
     HICON nextIcon_ = 0x101;
 
-    // The tray icon of the record's hWnd and uID, with what it was added with.
-    struct Tray {
-        std::unique_ptr<TrayMenu> menu;  // on a StatusNotifierItem host; outlives the icon
-        std::unique_ptr<QSystemTrayIcon> icon;
-        NotifyIconData nid;
-    };
-    std::optional<Tray> tray_;
-    // The record added while no tray host ran, and the watch for one to start.
-    std::optional<NotifyIconData> pendingTray_;
-    std::unique_ptr<TrayHostWatch> trayHostWatch_;
+    std::unique_ptr<Tray> tray_;  // the tray icon (tray.h)
 
     // The alarm dialog: loaded with its fields at the first alarm check, its widgets built
     // when it is first shown.

@@ -1,43 +1,44 @@
-// Which kind of tray host runs, and word when one starts. Qt's tray icon speaks
-// StatusNotifierItem when, at the moment the first icon is made, a StatusNotifierWatcher on the
-// session bus has a host registered, and XEmbed otherwise, for the rest of the program's life; it
-// docks again by itself in an XEmbed tray that starts later, and registers again with a watcher
-// that restarts, but never takes up StatusNotifierItem later. So where no host runs yet, the icon
-// is made only once one starts, of either kind.
+// Which tray hosts run on the session bus, and word when one starts: a StatusNotifierWatcher
+// with a host registered, where the icon speaks StatusNotifierItem. The X tray (XEmbed) is the
+// X11 session's part (x11/xembedhost.h).
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QTimer>
+#include <QObject>
 
 #include <functional>
+#include <memory>
 
-#include <xcb/xcb.h>
+#include "platform/qt/tray.h"
 
 namespace tw::qt {
 
 // A StatusNotifierWatcher is on the session bus and a host has registered with it.
 bool statusNotifierHostRegistered();
 
-// An XEmbed tray manager owns the tray selection of the screen of `root`.
-bool xembedTrayRunning(xcb_connection_t* c, xcb_window_t root);
-
-// Calls onStarted (from the event loop) when a tray host may have started: a watcher's name
-// appears on the session bus, a host registers with it, or a tray manager announces itself on
-// the root window (MANAGER).
-class TrayHostWatch final : public QAbstractNativeEventFilter {
+// The hosts on the session bus alone: no X tray.
+class BusTrayHosts : public TrayHosts {
 public:
-    TrayHostWatch(xcb_connection_t* c, xcb_window_t root, std::function<void()> onStarted);
-    ~TrayHostWatch() override;
-    TrayHostWatch(const TrayHostWatch&) = delete;
-    TrayHostWatch& operator=(const TrayHostWatch&) = delete;
+    BusTrayHosts();
+    ~BusTrayHosts() override;
+    bool statusNotifierHost() override { return statusNotifierHostRegistered(); }
+    bool xembedTray() override { return false; }
+    // Started when a watcher's name appears on the session bus or a host registers with it.
+    void watch(std::function<void()> started) override;
+    void stopWatching() override;
+    void flush() override {}
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+protected:
+    // Calls the watch's `started` from the event loop, once the event that told of a host is
+    // handled; nothing once the watch stopped.
+    void tell();
 
 private:
-    xcb_connection_t* c_;
-    xcb_atom_t manager_ = XCB_NONE, selection_ = XCB_NONE;
-    QTimer started_;        // single shot: onStarted once the event that told of the host is handled
-    QObject serviceWatch_;  // parent of the bus name watcher
+    class Watch;
+    std::unique_ptr<Watch> watch_;
 };
+
+// The tray hosts of the session Qt runs on: with the X tray where Qt runs on X11
+// (x11/xembedhost.cpp).
+std::unique_ptr<TrayHosts> sessionTrayHosts();
 
 }  // namespace tw::qt

@@ -11,7 +11,7 @@ QString caption(const std::string& text) {
     return QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&"));  // no mnemonics
 }
 
-// Two trees have the same shape when they differ only in enabled, visible and check marks.
+// Two trees have the same shape when they differ only in the items' states.
 bool sameShape(const MenuItem& a, const MenuItem& b) {
     if (a.name != b.name || a.caption != b.caption || a.items.size() != b.items.size()) return false;
     for (size_t i = 0; i < a.items.size(); ++i)
@@ -19,13 +19,23 @@ bool sameShape(const MenuItem& a, const MenuItem& b) {
     return true;
 }
 
-// The states of an item that may change in place.
+// The items of two trees of the same shape whose states differ, below `path`.
+void changedItems(const MenuItem& shown, const MenuItem& now, std::vector<size_t>& path,
+                  std::vector<std::vector<size_t>>& out) {
+    for (size_t i = 0; i < now.items.size(); ++i) {
+        path.push_back(i);
+        if (trayItemState(shown.items[i]) != trayItemState(now.items[i])) out.push_back(path);
+        changedItems(shown.items[i], now.items[i], path, out);
+        path.pop_back();
+    }
+}
+
 void setState(QAction& a, const MenuItem& item) {
-    a.setVisible(item.visible);
-    a.setEnabled(item.enabled);
-    if (item.separator() || !item.items.empty()) return;
-    a.setCheckable(item.checked);  // an unchecked item shows no box, as in the pop-up
-    a.setChecked(item.checked);
+    const TrayItemState s = trayItemState(item);
+    a.setVisible(s.visible);
+    a.setEnabled(s.enabled);
+    a.setCheckable(s.checkable);
+    a.setChecked(s.checked);
 }
 
 void fill(QMenu& menu, const std::vector<MenuItem>& items, const std::function<void(const std::string&)>& chosen) {
@@ -48,17 +58,29 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const std::function<v
     }
 }
 
-// Brings the actions to the states of the tree of the same shape.
-void sync(QMenu& menu, const std::vector<MenuItem>& items) {
-    const QList<QAction*> actions = menu.actions();
-    for (qsizetype i = 0; i < actions.size() && i < static_cast<qsizetype>(items.size()); ++i) {
-        const MenuItem& item = items[static_cast<size_t>(i)];
-        setState(*actions[i], item);
-        if (QMenu* sub = actions[i]->menu()) sync(*sub, item.items);
-    }
+}  // namespace
+
+TrayItemState trayItemState(const MenuItem& item) {
+    TrayItemState s;
+    s.visible = item.visible;
+    s.enabled = item.enabled;
+    if (item.separator() || !item.items.empty()) return s;
+    // An item that is no check item shows a box only while marked, as in the pop-up.
+    s.checkable = item.checkable || item.checked;
+    s.checked = item.checked;
+    return s;
 }
 
-}  // namespace
+TrayMenuUpdate trayMenuUpdate(const MenuItem& shown, const MenuItem& now) {
+    TrayMenuUpdate u;
+    if (!sameShape(shown, now)) {
+        u.layout = true;
+        return u;
+    }
+    std::vector<size_t> path;
+    changedItems(shown, now, path, u.items);
+    return u;
+}
 
 TrayMenu::TrayMenu(std::function<const MenuItem*()> tree, std::function<void(const std::string&)> chosen)
     : tree_(std::move(tree)), chosen_(std::move(chosen)) {
@@ -83,12 +105,23 @@ void TrayMenu::build(const MenuItem& tree) {
 
 void TrayMenu::update() {
     const MenuItem* tree = tree_();
-    if (tree == nullptr || *tree == shown_) return;
-    if (!sameShape(*tree, shown_)) {
+    if (tree == nullptr) return;
+    const TrayMenuUpdate u = trayMenuUpdate(shown_, *tree);
+    if (u.layout) {
         build(*tree);
         return;
     }
-    sync(*menu_, tree->items);
+    for (const std::vector<size_t>& path : u.items) {
+        QMenu* menu = menu_.get();
+        const MenuItem* item = tree;
+        QAction* action = nullptr;
+        for (size_t i : path) {
+            action = menu->actions().at(static_cast<qsizetype>(i));
+            item = &item->items[i];
+            menu = action->menu();
+        }
+        setState(*action, *item);
+    }
     shown_ = *tree;
 }
 

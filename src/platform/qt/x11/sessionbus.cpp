@@ -1,5 +1,5 @@
 // The session bus probe.
-#include "platform/qt/sessionbus.h"
+#include "platform/qt/x11/sessionbus.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
