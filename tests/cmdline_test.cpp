@@ -1,6 +1,6 @@
 // The command line both programs share: what each argument list asks for, and the autostart
 // entry's Exec line for paths of every kind.
-#include "app/cmdline.h"
+#include "platform/cmdline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The command line: one option at most, each with a clear word when it is wrong.
-#include "app/cmdline.h"
+#include "platform/cmdline.h"
 
 #ifndef TARNWELL_VERSION
 #error "TARNWELL_VERSION is the project's version, set by the build"

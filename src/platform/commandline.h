@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cmdline.h"
+#include "platform/cmdline.h"
 
 namespace tw {
 
