@@ -3,9 +3,10 @@
 plugin) and lxqt-panel with its statusnotifier plugin, each also the StatusNotifierWatcher, on a
 session bus of the test's own. The item registers with the watcher, a left press on it toggles
 the clock, and it exports the clock's menu as a D-Bus menu, which the panel draws on a right
-press; "Second Hand", "Timer Setting ..." and "exit" chosen there act as they do in the clock's
-own pop-up. A restarted panel gets the item back, and a panel that starts after the clock gets
-it too (with no host, the menu opens from the face)."""
+press ("Second Hand" a check item, its box drawn from the start); "Second Hand", "Timer Setting
+..." and "exit" chosen there act as they do in the clock's own pop-up. A restarted panel gets the
+item back, and a panel that starts after the clock gets it too (with no host, the menu opens from
+the face)."""
 
 import ctypes
 import ctypes.util
@@ -14,10 +15,11 @@ import re
 import signal
 import subprocess
 import sys
+from collections import Counter
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DEFAULT_TIMEOUT, Clock, check, main, require_tools, session_case, wait_for  # noqa: E402
+from harness import DEFAULT_TIMEOUT, Clock, Failure, check, main, require_tools, session_case, wait_for  # noqa: E402
 from tray_test import second_hand_from_the_face  # noqa: E402
 
 WX, WY = 300, 300
@@ -342,6 +344,27 @@ def second_hand_marked(layout):
     return props.get("toggle-type") == "checkmark" and props.get("toggle-state") == 1
 
 
+def item_lefts(session, menu):
+    """Where the drawing of each item of a menu the panel shows begins, from the menu's left edge,
+    top to bottom: the items are the bands of rows with something drawn in them between blank
+    rows and separators (rows drawn across)."""
+    img = session.screenshot()
+    x0, y0, w, h = menu["x"], menu["y"], menu["w"], menu["h"]
+    cols = range(x0 + 3, x0 + w - 3)
+    rows = range(y0 + 3, y0 + h - 3)
+    background = Counter(img.at(x, y) for y in rows for x in cols).most_common(1)[0][0]
+    lefts, band = [], None
+    for y in rows:
+        drawn = [x for x in cols if sum(abs(a - b) for a, b in zip(img.at(x, y), background)) > 96]
+        if not drawn or len(drawn) > 0.7 * len(cols):
+            if band is not None:
+                lefts.append(band - x0)
+            band = None
+            continue
+        band = drawn[0] if band is None else min(band, drawn[0])
+    return lefts + ([band - x0] if band is not None else [])
+
+
 def face(session):
     img = session.screenshot()
     return b"".join(bytes(img.at(WX + i, WY + j)) for j in range(88) for i in range(88))
@@ -400,10 +423,25 @@ def menu_drawn_by_the_host(session, desktop, binary):
     check(menu_shape(layout) == MENU, f"the menu's layout: {menu_shape(layout)}")
     check(layout[2][1].get("children-display") == "submenu", "Quick Timer opens a sub-menu")
     check(not second_hand_marked(layout), "Second Hand marked without the setting")
+    props = layout[0][1]
+    check(props.get("toggle-type") == "checkmark" and props.get("toggle-state") == 0,
+          f"Second Hand a check item, unmarked, before it was ever turned on: {props}")
 
-    # A real right press on the panel's icon: the panel shows the menu; "Second Hand" chosen there.
+    # A real right press on the panel's icon: the panel shows the menu, with the check item's
+    # empty box before "Second Hand" (left of where the labels begin); "Second Hand" chosen there.
     menu = desktop.right_press_on_icon()
     check(menu["y"] >= PANEL_HEIGHT - 1 and menu["h"] > 11 * 15, f"the menu's window: {menu}")
+
+    drawn = []
+
+    def box_before_labels():
+        drawn[:] = item_lefts(session, menu)
+        return len(drawn) >= 8 and drawn[0] < drawn[1] - 4
+
+    try:
+        wait_for(box_before_labels, "the panel to draw the box of Second Hand before the labels", timeout=5)
+    except Failure:
+        raise Failure(f"no box before Second Hand: the menu's items begin at x = {drawn}") from None
     session.xdotool("key", "Down", "Return")
     wait_for(lambda: clock.setting("seh", "seh") == "-1", "seh=-1 from the panel's menu")
     wait_for(lambda: not desktop.host_menus(), "the panel's menu to close")
