@@ -197,7 +197,7 @@ QIcon image() {
     return QIcon(p);
 }
 
-struct TrayFixture : ::testing::Test {
+struct TrayIcon : ::testing::Test {
     FakeHosts* hosts = new FakeHosts;
     MenuItem tree = clockMenu(false);
     std::vector<uint32_t> presses;
@@ -207,7 +207,7 @@ struct TrayFixture : ::testing::Test {
                           [this](const std::string& n) { chosen.push_back(n); }}};
 };
 
-TEST_F(TrayFixture, WithAHostDrawingMenusTheIconCarriesTheClocksMenu) {
+TEST_F(TrayIcon, WithAHostDrawingMenusTheIconCarriesTheClocksMenu) {
     hosts->statusNotifier = hosts->xembed = true;
     EXPECT_EQ(tray.notify(kNIM_ADD, record(1), image()), 1);
     EXPECT_FALSE(tray.icon()->icon().isNull());
@@ -228,7 +228,7 @@ TEST_F(TrayFixture, WithAHostDrawingMenusTheIconCarriesTheClocksMenu) {
     EXPECT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 0);
 }
 
-TEST_F(TrayFixture, PressesReachTheClockOnceTheIconsOwnHandlingIsDone) {
+TEST_F(TrayIcon, PressesReachTheClockOnceTheIconsOwnHandlingIsDone) {
     hosts->xembed = true;
     ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 1);
     EXPECT_EQ(tray.kind(), TrayKind::XEmbed);
@@ -241,7 +241,7 @@ TEST_F(TrayFixture, PressesReachTheClockOnceTheIconsOwnHandlingIsDone) {
     EXPECT_EQ(presses, (std::vector<uint32_t>{kWM_LBUTTONDOWN, kWM_RBUTTONDOWN}));
 }
 
-TEST_F(TrayFixture, AnIconWithoutTheCallbackMessageReportsNothing) {
+TEST_F(TrayIcon, AnIconWithoutTheCallbackMessageReportsNothing) {
     hosts->statusNotifier = true;
     ASSERT_EQ(tray.notify(kNIM_ADD, record(1, 2 | 4), image()), 1);
     EXPECT_EQ(tray.menu(), nullptr);
@@ -250,7 +250,7 @@ TEST_F(TrayFixture, AnIconWithoutTheCallbackMessageReportsNothing) {
     EXPECT_TRUE(presses.empty());
 }
 
-TEST_F(TrayFixture, WithoutAHostTheIconWaitsAndIsMadeOfTheKindThatStarts) {
+TEST_F(TrayIcon, WithoutAHostTheIconWaitsAndIsMadeOfTheKindThatStarts) {
     EXPECT_EQ(tray.notify(kNIM_ADD, record(1), image()), 0);  // as a shell that is not ready
     EXPECT_TRUE(tray.waiting());
     EXPECT_EQ(tray.kind(), TrayKind::None);
@@ -272,7 +272,7 @@ TEST_F(TrayFixture, WithoutAHostTheIconWaitsAndIsMadeOfTheKindThatStarts) {
     EXPECT_EQ(tray.icon()->toolTip(), "VELDRIN");
 }
 
-TEST_F(TrayFixture, AWaitingIconTakesAnXEmbedTrayAndCanBeTakenBack) {
+TEST_F(TrayIcon, AWaitingIconTakesAnXEmbedTrayAndCanBeTakenBack) {
     ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 0);
     hosts->xembed = true;
     hosts->started();
