@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "platform/qt/tray.h"
 #include "platform/qt/trayhost.h"
+#include "platform/qt/x11/x11.h"
 
 namespace tw::qt::test {
 
@@ -213,9 +214,10 @@ protected:
     MenuItem tree_ = buildMenu();
     std::vector<uint32_t> presses_;
     std::vector<std::string> chosen_;
-    Tray tray_{sessionTrayHosts(), Tray::Clock{[this]() -> const MenuItem* { return &tree_; },
-                                               [this](uint32_t m) { presses_.push_back(m); },
-                                               [this](const std::string& n) { chosen_.push_back(n); }}};
+    std::optional<X11> x11_ = X11::fromQt();
+    Tray tray_{trayHosts(x11_ ? &*x11_ : nullptr), Tray::Clock{[this]() -> const MenuItem* { return &tree_; },
+                                                               [this](uint32_t m) { presses_.push_back(m); },
+                                                               [this](const std::string& n) { chosen_.push_back(n); }}};
     std::unique_ptr<QDBusConnection> hostBus_;
     QString item_, menuPath_;
     MenuSignals signals_;

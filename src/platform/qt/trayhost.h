@@ -12,6 +12,8 @@
 
 namespace tw::qt {
 
+class X11;
+
 // A StatusNotifierWatcher is on the session bus and a host has registered with it.
 bool statusNotifierHostRegistered();
 
@@ -37,8 +39,8 @@ private:
     std::unique_ptr<Watch> watch_;
 };
 
-// The tray hosts of the session Qt runs on: with the X tray where Qt runs on X11
-// (x11/xembedhost.cpp).
-std::unique_ptr<TrayHosts> sessionTrayHosts();
+// The tray hosts of the session: with the X tray where Qt runs on X11 (x11: Qt's X connection,
+// else null; x11/xembedhost.cpp).
+std::unique_ptr<TrayHosts> trayHosts(const X11* x11);
 
 }  // namespace tw::qt

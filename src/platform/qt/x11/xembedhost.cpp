@@ -31,9 +31,8 @@ xcb_atom_t traySelection(xcb_connection_t* c, xcb_window_t root) {
 
 }  // namespace
 
-std::unique_ptr<TrayHosts> sessionTrayHosts() {
-    if (const std::optional<X11> x11 = X11::fromQt())
-        return std::make_unique<X11TrayHosts>(x11->connection(), x11->root());
+std::unique_ptr<TrayHosts> trayHosts(const X11* x11) {
+    if (x11 != nullptr) return std::make_unique<X11TrayHosts>(x11->connection(), x11->root());
     return std::make_unique<BusTrayHosts>();
 }
 
