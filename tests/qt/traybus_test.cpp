@@ -281,8 +281,10 @@ TEST_F(TrayOnTheBus, TheHostsClicksReachTheClock) {
     EXPECT_EQ(chosen_, std::vector<std::string>{"ta"});
     // The left press on the icon: the clock hides or shows.
     call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {10, 10});
-    ASSERT_TRUE(waitUntil([&] { return !presses_.empty(); }));
-    EXPECT_EQ(presses_, std::vector<uint32_t>{kWM_LBUTTONDOWN});
+    // The middle press.
+    call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "SecondaryActivate", {10, 10});
+    ASSERT_TRUE(waitUntil([&] { return presses_.size() >= 2; }));
+    EXPECT_EQ(presses_, (std::vector<uint32_t>{kWM_LBUTTONDOWN, kWM_MBUTTONDOWN}));
     EXPECT_EQ(property(item_, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ItemIsMenu").toBool(), false);
 }
 
