@@ -789,22 +789,26 @@ bool saveFile(const std::string& path, const std::function<std::string(const std
 
 }  // namespace
 
-int32_t getInt(const std::string& section, const std::string& key, int32_t def, const std::string& path) {
+std::optional<std::string> getString(const std::string& section, const std::string& key, const std::string& path) {
     const std::string file(asCString(path));
     std::string why;
     const std::optional<std::string> bytes = readFile(file, why);
     if (!bytes) {
         if (!why.empty()) reportNotRead(file, why);
-        return def;
+        return std::nullopt;
     }
     const Decoded decoded = decode(*bytes);
     const std::vector<Line> lines = splitLines(decoded.text);
     const std::optional<Section> found = findSection(lines, trim(inTextOf(decoded, asCString(section))));
-    if (!found) return def;
+    if (!found) return std::nullopt;
     const std::optional<size_t> line = findKey(lines, *found, trim(inTextOf(decoded, asCString(key))));
-    if (!line) return def;
-    const std::string_view value = unquote(lines[*line].value);
-    return value.empty() ? def : parseInteger(value);
+    if (!line) return std::nullopt;
+    return std::string(unquote(lines[*line].value));
+}
+
+int32_t getInt(const std::string& section, const std::string& key, int32_t def, const std::string& path) {
+    const std::optional<std::string> value = getString(section, key, path);
+    return !value || value->empty() ? def : parseInteger(*value);
 }
 
 bool writeString(const std::string& section, const std::string& key, const std::string& value,

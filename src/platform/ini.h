@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tw::ini {
@@ -20,6 +21,11 @@ inline constexpr size_t kMaxFileSize = 16u << 20;
 // is absent or the value is empty. Only a regular file is read, without blocking: a pipe, a
 // device, a folder or a file larger than kMaxFileSize counts as no file, and is reported.
 int32_t getInt(const std::string& section, const std::string& key, int32_t def, const std::string& path);
+
+// The key's value text as GetPrivateProfileStringA reads it: blanks around it and one pair of
+// matching quotes dropped, "" for an empty value; no value when the file, section or key is
+// absent. Read as getInt reads.
+std::optional<std::string> getString(const std::string& section, const std::string& key, const std::string& path);
 
 // Sets the key to the value as WritePrivateProfileStringA does (creating file, section and
 // key as needed), in the file's own encoding. Returns false, leaving the old file intact, when

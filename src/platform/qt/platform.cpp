@@ -114,6 +114,11 @@ int32_t QtPlatform::GetPrivateProfileIntA(const char* section, const char* key, 
     return ini::getInt(section, key, def, path);
 }
 
+std::string QtPlatform::GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                                 const char* path) {
+    return ini::getString(section, key, path).value_or(def);
+}
+
 int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                                const char* path) {
     return ini::writeString(section, key, value, path) ? 1 : 0;

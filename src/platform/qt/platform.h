@@ -47,6 +47,8 @@ public:
     // ---- the twelve Windows calls ----
     void GetLocalTime(SYSTEMTIME& st) override;
     int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) override;
+    std::string GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                         const char* path) override;
     int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                        const char* path) override;
     int32_t GetCursorPos(POINT& pt) override;
