@@ -30,7 +30,31 @@ std::optional<std::string> getString(const std::string& section, const std::stri
 // Sets the key to the value as WritePrivateProfileStringA does (creating file, section and
 // key as needed), in the file's own encoding. Returns false, leaving the old file intact, when
 // the file cannot be written; that is reported unless the names were refused.
+//
+// A save never waits long for the file's lock (another clock's save, or any program that holds
+// a lock on the file: 20 ms at most). When it cannot have it, the value is kept, true is
+// returned, and the save is tried again by retryPendingSaves: with the values asked for later
+// (the latest of each key) in one save, which every later writeString of that file tries too.
+// Until then the file reads as if they were saved. The user hears once when values have waited
+// for RetryPolicy::kTellAfterMs.
 bool writeString(const std::string& section, const std::string& key, const std::string& value, const std::string& path);
+
+// Whether values wait for a lock; when to try them next, in ms from now; and the try itself,
+// which returns whether values still wait. The backend's event loop calls it on a timer.
+bool savesPending();
+int nextRetryMs();
+bool retryPendingSaves();
+
+// When a kept save is tried again: after 50 ms, then twice as long each time up to once a
+// second; the user hears of it once it has waited 5 s.
+struct RetryPolicy {
+    static constexpr int kFirstDelayMs = 50;
+    static constexpr int kLongestDelayMs = 1000;
+    static constexpr int64_t kTellAfterMs = 5000;
+    // The wait before the next try, after `attempts` tries that found the lock taken.
+    static int delayMs(int attempts);
+    static bool tell(int64_t waitedMs) { return waitedMs >= kTellAfterMs; }
+};
 
 // Where the engine says why a settings file was not read or a value not saved: one sentence
 // without a final full stop, naming the file and the reason. Each sentence goes out once per

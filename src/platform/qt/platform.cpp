@@ -102,6 +102,11 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
     };
     form_->onClosedBySystem = [this] { deliver([](FormEvents& e) { e.Form_ClosedBySystem(); }); };
     watchPlace();
+    saveRetry_.setSingleShot(true);
+    QObject::connect(&saveRetry_, &QTimer::timeout, [this] {
+        ini::retryPendingSaves();
+        retrySavesLater();
+    });
 }
 
 QtPlatform::~QtPlatform() = default;
@@ -121,7 +126,13 @@ std::string QtPlatform::GetPrivateProfileStringA(const char* section, const char
 
 int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                                const char* path) {
-    return ini::writeString(section, key, value, path) ? 1 : 0;
+    const bool ok = ini::writeString(section, key, value, path);
+    retrySavesLater();
+    return ok ? 1 : 0;
+}
+
+void QtPlatform::retrySavesLater() {
+    if (ini::savesPending() && !saveRetry_.isActive()) saveRetry_.start(ini::nextRetryMs());
 }
 
 // Timer1 then wakes every second, else every minute.
@@ -179,6 +190,8 @@ void QtPlatform::SetTimerEnabled(TimerId id, bool enabled) {
 void QtPlatform::End() {
     // Whatever was asked of the X server (the tray icon's removal among it) goes out; then the
     // process ends before any further event can run.
+    // A save still waiting for the settings file's lock has one last try.
+    ini::retryPendingSaves();
     std::fflush(nullptr);
     if (x11_) x11_->flush();
     _exit(0);

@@ -126,6 +126,8 @@ private:
         if (timer1_) timer1_->changed();
         syncTrayMenu();
     }
+    // While saves wait for the settings file's lock, the next try is due on saveRetry_.
+    void retrySavesLater();
     // The tray icon's own menu, where it has one, shows the core's tree as it stands.
     void syncTrayMenu();
     // Makes the tray icon, with the clock's menu exported where the host draws it itself.
@@ -193,6 +195,7 @@ private:
     QPointer<AlarmDialogView> dialog_;
 
     SingleClock single_;                   // the claim on the settings file
+    QTimer saveRetry_;                     // the next try of the saves that wait for a lock
     std::optional<QPoint> reportedPlace_;  // the real place last reported to the core
     std::optional<QPoint> askedAtMap_;     // where the window asks to be, in the moment after a map
     unsigned maps_ = 0;                    // the maps of the window so far
