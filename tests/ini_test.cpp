@@ -451,10 +451,12 @@ TEST_F(IniFileTest, ASaveRemovesOnlyTheTemporariesOfEndedSaves) {
         {"tarnwell.ini.tmp" + dead + "-0", true},  // an interrupted save's
         {"tarnwell.ini.tmp" + dead + "-17", true},
         {"tarnwell.ini.tmp" + alive + "-3", false},  // its writer lives (an earlier version took no lock)
-        {"tarnwell.ini.tmp" + dead + "-5", false},   // locked: written from another process namespace
-        {"tarnwell.ini.tmp" + dead + "-6", false},   // a link is never followed nor removed
-        {"tarnwell.ini.tmp" + dead + "-7", false},   // nor a folder
-        {"tarnwell.ini.tmp", false},                 // other names are not ours
+        {"tarnwell.ini.tmp" + dead, true},           // an earlier version's interrupted seed copy
+        {"tarnwell.ini.tmp" + alive, false},
+        {"tarnwell.ini.tmp" + dead + "-5", false},  // locked: written from another process namespace
+        {"tarnwell.ini.tmp" + dead + "-6", false},  // a link is never followed nor removed
+        {"tarnwell.ini.tmp" + dead + "-7", false},  // nor a folder
+        {"tarnwell.ini.tmp", false},                // other names are not ours
         {"tarnwell.ini.tmp-1", false},
         {"tarnwell.ini.tmp" + dead + "-", false},
         {"tarnwell.ini.tmp" + dead + "-1x", false},

@@ -660,15 +660,19 @@ std::string temporaryName(const std::string& name, pid_t pid, unsigned n) {
     return name + ".tmp" + std::to_string(pid) + "-" + std::to_string(n);
 }
 
-// The writer's process id of a temporary of `name`; no value for any other name.
+// The writer's process id of a temporary of `name`; no value for any other name. Besides the
+// saves' "<name>.tmp<pid>-<n>", earlier versions' seed copies wrote "<name>.tmp<pid>".
 std::optional<pid_t> temporaryPid(std::string_view entry, std::string_view name) {
     if (!entry.starts_with(name) || !entry.substr(name.size()).starts_with(".tmp")) return std::nullopt;
     entry.remove_prefix(name.size() + 4);
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
     const size_t dash = entry.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == entry.size()) return std::nullopt;
-    const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
-    if (!digits(entry.substr(0, dash)) || !digits(entry.substr(dash + 1)) || dash > 9) return std::nullopt;
-    return static_cast<pid_t>(std::stol(std::string(entry.substr(0, dash))));
+    const std::string_view pid = entry.substr(0, dash);
+    if (!digits(pid) || pid.size() > 9) return std::nullopt;
+    if (dash != std::string_view::npos && !digits(entry.substr(dash + 1))) return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
 }
 
 // Removes the temporaries that interrupted saves of `name` left in the folder. A temporary is
@@ -740,23 +744,31 @@ std::unique_ptr<LockedFile> lockSettingsFile(const std::string& target, std::str
 
 std::atomic<unsigned> temporaryCounter{0};
 
-// Writes the bytes to a new temporary beside `target` and renames it over the target.
-bool replaceFile(const std::string& target, std::string_view data, const struct stat* old, std::string& why) {
+// A new temporary beside `target`, locked while it is written, so that no save removes it
+// before its writer is gone; -1 with errno on failure.
+int newTemporary(const std::string& target, std::string& temporary) {
     const std::string folder = folderOf(target);
     const std::string name = nameOf(target);
-    std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = folder + "/" + temporaryName(name, ::getpid(), temporaryCounter++);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
+    if (fd >= 0) (void)lockFd(fd, LOCK_EX);  // held until closed: the temporary is being written
+    return fd;
+}
+
+// Writes the bytes to a new temporary beside `target` and renames it over the target.
+bool replaceFile(const std::string& target, std::string_view data, const struct stat* old, std::string& why) {
+    const std::string folder = folderOf(target);
+    std::string temporary;
+    const int fd = newTemporary(target, temporary);
     if (fd < 0) {
         why = errorText(errno);
         return false;
     }
     Fd file(fd);
-    (void)lockFd(fd, LOCK_EX);  // held until closed: the temporary is being written
     // The replacement keeps the old file's mode; where that fails it keeps the usual mode.
     if (old) (void)::fchmod(fd, old->st_mode & 07777);
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
@@ -877,6 +889,34 @@ Saved trySaving(const std::string& path, PendingFile& file) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+
+bool copyNewFile(const std::string& from, const std::string& to) {
+    std::string why;
+    const Fd source(openForReading(from));
+    if (source.get() < 0) return false;
+    const std::optional<std::string> bytes = readOpen(source.get(), why);
+    if (!bytes) {
+        errno = why == kTooLarge ? EFBIG : EINVAL;
+        return false;
+    }
+    std::string temporary;
+    const int fd = newTemporary(to, temporary);
+    if (fd < 0) return false;
+    Fd file(fd);
+    bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
+    int error = errno;
+    if (!file.close() && ok) ok = false, error = errno;
+    // A link, not a rename: a file that came into being meanwhile stays.
+    if (ok && ::link(temporary.c_str(), to.c_str()) != 0) ok = false, error = errno;
+    ::unlink(temporary.c_str());
+    if (ok) syncFolder(folderOf(to));
+    errno = error;
+    return ok;
+}
+
+#endif
 
 int RetryPolicy::delayMs(int attempts) {
     if (attempts <= 1) return kFirstDelayMs;

@@ -56,6 +56,14 @@ struct RetryPolicy {
     static bool tell(int64_t waitedMs) { return waitedMs >= kTellAfterMs; }
 };
 
+#ifndef _WIN32
+// Copies the settings file `from` to the new file `to` (a first save's seed): nothing at `to`
+// and false, with errno, when `from` is no regular file, is larger than kMaxFileSize (EFBIG)
+// or cannot be read, or when `to` exists. Its temporary beside `to` has a save's name and
+// lock, so that the next save removes it if the copy is cut short.
+bool copyNewFile(const std::string& from, const std::string& to);
+#endif
+
 // Where the engine says why a settings file was not read or a value not saved: one sentence
 // without a final full stop, naming the file and the reason. Each sentence goes out once per
 // run, however often the same thing happens. With no reporter (the default) nothing is said.
