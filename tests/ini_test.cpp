@@ -630,6 +630,20 @@ TEST_F(IniFileTest, ASaveNeverWaitsForAnotherProgramsLockAndLandsTheLatestValues
         EXPECT_EQ(names(), std::vector<std::string>{"tarnwell.ini"});
     }
     EXPECT_EQ(reports, std::vector<std::string>{}) << "said before the saves had waited long";
+
+    // Given up while the lock is held (the program ends): said, and the file as it was.
+    put("tarnwell.ini", kOld);
+    const std::string path = file("tarnwell.ini");
+    LockHolder holder(path, LOCK_SH);
+    ASSERT_GT(holder.pid, 0);
+    EXPECT_TRUE(tw::ini::writeString("wx", "wx", "5", path));
+    tw::ini::abandonPendingSaves();
+    EXPECT_FALSE(tw::ini::savesPending());
+    EXPECT_EQ(tw::ini::getInt("wx", "wx", 0, path), 120);
+    EXPECT_EQ(reports, std::vector<std::string>{"a setting was not saved to \"" + path +
+                                                "\": another program held the file's lock until the end"});
+    holder.end();
+    EXPECT_EQ(contents("tarnwell.ini"), kOld);
 }
 
 TEST(IniRetryPolicy, TriesAgainSoonThenOnceASecondAndTellsAfterFiveSeconds) {

@@ -932,6 +932,12 @@ int nextRetryMs() {
     return RetryPolicy::delayMs(attempts);
 }
 
+void abandonPendingSaves() {
+    for (const auto& [path, file] : pending)
+        report("a setting was not saved to \"" + path + "\": another program held the file's lock until the end");
+    pending.clear();
+}
+
 bool retryPendingSaves() {
     for (auto it = pending.begin(); it != pending.end();)
         it = trySaving(it->first, it->second) != Saved::busy ? pending.erase(it) : std::next(it);

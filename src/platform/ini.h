@@ -44,6 +44,8 @@ bool writeString(const std::string& section, const std::string& key, const std::
 bool savesPending();
 int nextRetryMs();
 bool retryPendingSaves();
+// Gives up the values that still wait (the program ends), saying so for each file.
+void abandonPendingSaves();
 
 // When a kept save is tried again: after 50 ms, then twice as long each time up to once a
 // second; the user hears of it once it has waited 5 s.

@@ -191,7 +191,7 @@ void QtPlatform::End() {
     // Whatever was asked of the X server (the tray icon's removal among it) goes out; then the
     // process ends before any further event can run.
     // A save still waiting for the settings file's lock has one last try.
-    ini::retryPendingSaves();
+    if (ini::retryPendingSaves()) ini::abandonPendingSaves();
     std::fflush(nullptr);
     if (x11_) x11_->flush();
     _exit(0);
