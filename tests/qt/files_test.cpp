@@ -1,11 +1,13 @@
 // The Linux program's file steps of a first save to the user's own settings file: the folders,
 // the seed copy of the file beside the program and the save itself. A kill at any moment
 // leaves a whole file and, after the next save, nothing else beside it; a seed too large to be
-// read is not copied, and the saves go on.
+// read is not copied, and the saves go on. A save that waits for another program's lock is
+// tried again on the backend's event loop until it lands.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/qt/platform.h"
 
 namespace tw::qt::test {
 namespace {
@@ -137,6 +143,68 @@ TEST(FirstSave, SeedLargerThanTheEngineReadsIsNotCopiedAndTheSavesGoOn) {
     firstSave(seed, user, "wy", "200");
     EXPECT_EQ(contents(user), "[wx]\r\nwx=300\r\nwy=200\r\n");
     EXPECT_EQ(names(user.parent_path()), std::vector<std::string>{"tarnwell.ini"});
+}
+
+}  // namespace
+}  // namespace tw::qt::test
+
+namespace tw::qt::test {
+namespace {
+
+// A process that holds a shared lock on the file, as any reader of it may, until end().
+struct SharedLock {
+    pid_t pid = -1;
+    int release = -1;
+    explicit SharedLock(const std::string& path) {
+        int ready[2], hold[2];
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(hold[1]);
+            ::close(ready[0]);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_SH) == 0;
+            (void)::write(ready[1], held ? "y" : "n", 1);
+            char c;
+            (void)::read(hold[0], &c, 1);  // until the test closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        release = hold[1];
+        char c = 'n';
+        if (::read(ready[0], &c, 1) != 1 || c != 'y') pid = -1;
+        ::close(ready[0]);
+    }
+    void end() {
+        if (release >= 0) ::close(release);
+        release = -1;
+        int status = 0;
+        if (pid > 0) ::waitpid(pid, &status, 0);
+        pid = -1;
+    }
+    ~SharedLock() { end(); }
+};
+
+TEST(SaveRetry, TheBackendTriesAWaitingSaveAgainOnItsEventLoopUntilItLands) {
+    Folder tmp;
+    const fs::path file = tmp.path / "tarnwell.ini";
+    std::ofstream(file, std::ios::binary) << kSeedHead;
+    QtPlatform platform(nullptr);
+    SharedLock lock(file.string());
+    ASSERT_GT(lock.pid, 0);
+    EXPECT_EQ(platform.WritePrivateProfileStringA("wx", "wx", "9", file.c_str()), 1);
+    EXPECT_EQ(contents(file), kSeedHead) << "written while the lock was held";
+    EXPECT_EQ(platform.GetPrivateProfileIntA("wx", "wx", 0, file.c_str()), 9) << "reads as saved";
+    // The event loop goes on while the save waits; once the lock is free the save lands.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(contents(file), kSeedHead);
+    lock.end();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (contents(file) == kSeedHead && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(contents(file), "[wx]\r\nwx=9\r\n[user]\r\nnote=kept\r\n");
+    EXPECT_FALSE(ini::savesPending());
 }
 
 }  // namespace
