@@ -62,6 +62,10 @@ public:
     int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) override {
         return tw::ini::getInt(section, key, def, path);
     }
+    std::string GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                         const char* path) override {
+        return tw::ini::getString(section, key, path).value_or(def);
+    }
     int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                        const char* path) override {
         return tw::ini::writeString(section, key, value, path) ? 1 : 0;

@@ -167,6 +167,46 @@ TEST_F(Alarms, TextThatIsNoNumberSurvivesOpeningAndCancel) {
     EXPECT_EQ(fields().minute[3], "");
 }
 
+TEST_F(Alarms, StoredSlotThatIsNoPlainNumberNeverRingsAndShowsAsTyped) {
+    // 10^2999 + 7, 3000 digits: the integer reading takes it modulo 2^32, as 7.
+    const std::string digits3000 = "1" + std::string(2998, '0') + "7";
+    struct Case {
+        std::string hour, minute;  // the stored texts, as "OK" wrote them
+        std::string shownHour, shownMinute;
+        int h, m;  // a minute to try: where it rings, or where the integer reading made it ring
+        bool rings;
+    } cases[] = {
+        {"7", "05", "7", "5", 7, 5, true},                    // numbers read back as their value
+        {"-0", "0", "0", "0", 0, 0, true},                    // a minus zero is zero
+        {"abc", "0", "abc", "0", 0, 0, false},                // read as 0 by the integer reading
+        {"7", "abc", "7", "abc", 7, 0, false},                // likewise the minute
+        {"", "30", "", "30", 7, 30, false},                   // empty: not the default 7 of slot 2
+        {"7.5", "0", "7.5", "0", 7, 0, false},                // read as 7
+        {"7abc", "0", "7abc", "0", 7, 0, false},              // read as 7
+        {digits3000, "0", digits3000, "0", 7, 0, false},      // past the 32-bit range
+        {"00000000000007", "0", "7", "0", 7, 0, true},        // leading zeros are allowed
+        {"4294967303", "0", "4294967303", "0", 7, 0, false},  // 2^32 + 7: read as 7
+        {"\xEF\xBC\x97\xE6\x99\x82", "0", "\xEF\xBC\x97\xE6\x99\x82", "0", 7, 0, false},  // a full-width 7 and a kanji
+        {"0x7", "0", "0x7", "0", 7, 0, false},                                            // read as 7 by its prefix
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("hour '" + c.hour.substr(0, 20) + "', minute '" + c.minute + "'");
+        Rig r("[timer]\ncc2=1\nct2=" + c.hour + "\ncm2=" + c.minute + "\n");
+        sim::SimPlatform& p = r.sim;
+        p.setTime(2026, 12, 20, 3, 3, 0);
+        p.tick();  // the first check loads the table
+        ASSERT_TRUE(p.dialogFields);
+        EXPECT_EQ(p.dialogFields->hour[1], c.shownHour);
+        EXPECT_EQ(p.dialogFields->minute[1], c.shownMinute);
+        p.setTime(2026, 12, 20, c.h, c.m, 0);
+        p.tick();
+        EXPECT_EQ(p.msgBoxes.size(), c.rings ? 1u : 0u);
+        // "OK" saves the text as it stands.
+        r.form.Command1_Click();
+        EXPECT_NE(readFile(p.settingsFile()).find("ct2=" + c.shownHour + "\n"), std::string::npos);
+    }
+}
+
 TEST_F(Alarms, CancelGivesBackSevenForAnHourThatReadZeroSeven) {
     start();
     tickAt(1, 1);

@@ -70,7 +70,8 @@ TEST(AutostartEntry, ExecNamesTheProgramWhateverItsPath) {
         {"/opt/a\"b/tarnwell", "\"/opt/a\\\\\"b/tarnwell\""},
         {"/opt/a\\b/tarnwell", "\"/opt/a\\\\\\\\b/tarnwell\""},
         {"/opt/it's/tarnwell", "\"/opt/it's/tarnwell\""},
-        {"/opt/a\nb/tarnwell", ""},  // a line break cannot be written
+        {"/opt/a\nb/tarnwell", ""},     // a line break cannot be written
+        {"/opt/caf\xE9/tarnwell", ""},  // nor a name that is not UTF-8
     };
     for (const Case& c : cases) EXPECT_EQ(desktopExecArgument(c.exe), c.exec) << c.exe;
 
@@ -78,6 +79,40 @@ TEST(AutostartEntry, ExecNamesTheProgramWhateverItsPath) {
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_NE(entry.find("\nExec=\"/opt/my clock/tarnwell\"\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
+}
+
+TEST(AutostartEntry, AFolderWithPercentGoesInPathAndANameThatIsNotUtf8IsRefused) {
+    struct Case {
+        const char* exe;
+        const char* lines;  // the Path and Exec lines as written
+    } cases[] = {
+        {"/opt/clock/tarnwell", "Exec=/opt/clock/tarnwell\n"},
+        // GLib looks for "/opt/pct%%d%%%%/tarnwell" before it expands %%, and others never expand it.
+        {"/opt/pct%d%%/tarnwell", "Path=/opt/pct%d%%\nExec=env ./tarnwell\n"},
+        {"/opt/a\\b 100%/my clock", "Path=/opt/a\\\\b 100%\nExec=env \"./my clock\"\n"},
+        {"/opt/100%/tar%nwell", "Path=/opt/100%\nExec=env ./tar%%nwell\n"},
+        {"/opt/clock/tar%nwell", "Path=/opt/clock\nExec=env ./tar%%nwell\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string entry = autostartDesktopEntry(c.exe);
+        const size_t at = entry.find(entry.find("\nPath=") != std::string::npos ? "\nPath=" : "\nExec=");
+        ASSERT_NE(at, std::string::npos) << entry;
+        EXPECT_EQ(entry.substr(at + 1, std::string(c.lines).size()), c.lines) << c.exe;
+        EXPECT_EQ(desktopEntryRefusal(c.exe), "");
+    }
+    struct Refused {
+        const char* exe;
+        const char* why;
+    } refused[] = {
+        {"/opt/caf\xE9/tarnwell", "not valid UTF-8"},       // Latin-1
+        {"/opt/\xC0\xAF/tarnwell", "not valid UTF-8"},      // an overlong "/"
+        {"/opt/\xED\xA0\x80/tarnwell", "not valid UTF-8"},  // a surrogate
+        {"/opt/a\tb/tarnwell", "control character"},       {"", "not known"},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_NE(desktopEntryRefusal(r.exe).find(r.why), std::string::npos) << r.exe;
+        EXPECT_EQ(autostartDesktopEntry(r.exe), "") << r.exe;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ TEST_F(IniTest, KeepsLineBreaksAndBadNamesOut) { checkWrites(std::begin(kUnsafeC
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -450,10 +451,12 @@ TEST_F(IniFileTest, ASaveRemovesOnlyTheTemporariesOfEndedSaves) {
         {"tarnwell.ini.tmp" + dead + "-0", true},  // an interrupted save's
         {"tarnwell.ini.tmp" + dead + "-17", true},
         {"tarnwell.ini.tmp" + alive + "-3", false},  // its writer lives (an earlier version took no lock)
-        {"tarnwell.ini.tmp" + dead + "-5", false},   // locked: written from another process namespace
-        {"tarnwell.ini.tmp" + dead + "-6", false},   // a link is never followed nor removed
-        {"tarnwell.ini.tmp" + dead + "-7", false},   // nor a folder
-        {"tarnwell.ini.tmp", false},                 // other names are not ours
+        {"tarnwell.ini.tmp" + dead, true},           // an earlier version's interrupted seed copy
+        {"tarnwell.ini.tmp" + alive, false},
+        {"tarnwell.ini.tmp" + dead + "-5", false},  // locked: written from another process namespace
+        {"tarnwell.ini.tmp" + dead + "-6", false},  // a link is never followed nor removed
+        {"tarnwell.ini.tmp" + dead + "-7", false},  // nor a folder
+        {"tarnwell.ini.tmp", false},                // other names are not ours
         {"tarnwell.ini.tmp-1", false},
         {"tarnwell.ini.tmp" + dead + "-", false},
         {"tarnwell.ini.tmp" + dead + "-1x", false},
@@ -551,6 +554,107 @@ TEST_F(IniFileTest, KilledSavesLeaveOneStrayAtMostAndTheNextSaveNone) {
     EXPECT_EQ(tw::ini::getInt("seh", "seh", 0, path), -1);
 }
 
+// ---------------------------------------------------------------------------------------------
+// A lock that another program holds.
+
+// A process that holds a lock on the file (flock, as any program can take on a file it may
+// read) until end(), or ten seconds at most.
+struct LockHolder {
+    pid_t pid = -1;
+    int release = -1;
+    LockHolder(const std::string& path, int how) {
+        int ready[2], hold[2];
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(hold[1]);
+            ::close(ready[0]);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool held = fd >= 0 && ::flock(fd, how) == 0;
+            (void)::write(ready[1], held ? "y" : "n", 1);
+            pollfd wait{hold[0], POLLIN, 0};
+            (void)::poll(&wait, 1, 10000);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        release = hold[1];
+        char c = 'n';
+        if (::read(ready[0], &c, 1) != 1 || c != 'y') pid = -1;
+        ::close(ready[0]);
+    }
+    // Whether someone holds a lock on the file.
+    static bool held(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return taken;
+    }
+    void end() {
+        if (release >= 0) ::close(release);
+        release = -1;
+        int status = 0;
+        if (pid > 0) ::waitpid(pid, &status, 0);
+        pid = -1;
+    }
+    ~LockHolder() { end(); }
+};
+
+TEST_F(IniFileTest, ASaveNeverWaitsForAnotherProgramsLockAndLandsTheLatestValuesOnceItIsFree) {
+    for (const int how : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(how == LOCK_SH ? "a shared lock" : "an exclusive lock");
+        put("tarnwell.ini", kOld);
+        const std::string path = file("tarnwell.ini");
+        LockHolder holder(path, how);
+        ASSERT_GT(holder.pid, 0);
+
+        // Kept, and read back as if saved, while the file stays as it was.
+        EXPECT_TRUE(tw::ini::writeString("wx", "wx", "1", path));
+        EXPECT_TRUE(LockHolder::held(path)) << "the save waited for the lock";
+        EXPECT_TRUE(tw::ini::savesPending());
+        EXPECT_EQ(tw::ini::getInt("wx", "wx", 0, path), 1);
+        EXPECT_EQ(contents("tarnwell.ini"), kOld);
+        // A drag's moves: only the last place lands, with every other value asked for.
+        for (const char* x : {"2", "300"}) EXPECT_TRUE(tw::ini::writeString("wx", "wx", x, path));
+        EXPECT_TRUE(tw::ini::writeString("wy", "wy", "200", path));
+        EXPECT_TRUE(tw::ini::retryPendingSaves()) << "the lock is still held";
+        EXPECT_EQ(tw::ini::getInt("wx", "wx", 0, path), 300);
+        EXPECT_EQ(tw::ini::getInt("wy", "wy", 0, path), 200);
+        EXPECT_EQ(contents("tarnwell.ini"), kOld);
+        EXPECT_TRUE(LockHolder::held(path));
+
+        holder.end();
+        EXPECT_FALSE(tw::ini::retryPendingSaves());
+        EXPECT_FALSE(tw::ini::savesPending());
+        EXPECT_EQ(contents("tarnwell.ini"), "[wx]\r\nwx=300\r\n[user]\r\nnote=kept\r\n[wy]\r\nwy=200\r\n");
+        EXPECT_EQ(names(), std::vector<std::string>{"tarnwell.ini"});
+    }
+    EXPECT_EQ(reports, std::vector<std::string>{}) << "said before the saves had waited long";
+
+    // Given up while the lock is held (the program ends): said, and the file as it was.
+    put("tarnwell.ini", kOld);
+    const std::string path = file("tarnwell.ini");
+    LockHolder holder(path, LOCK_SH);
+    ASSERT_GT(holder.pid, 0);
+    EXPECT_TRUE(tw::ini::writeString("wx", "wx", "5", path));
+    tw::ini::abandonPendingSaves();
+    EXPECT_FALSE(tw::ini::savesPending());
+    EXPECT_EQ(tw::ini::getInt("wx", "wx", 0, path), 120);
+    EXPECT_EQ(reports, std::vector<std::string>{"a setting was not saved to \"" + path +
+                                                "\": another program held the file's lock until the end"});
+    holder.end();
+    EXPECT_EQ(contents("tarnwell.ini"), kOld);
+}
+
+TEST(IniRetryPolicy, TriesAgainSoonThenOnceASecondAndTellsAfterFiveSeconds) {
+    const std::pair<int, int> delays[] = {{1, 50},  {2, 100},  {3, 200},  {4, 400},
+                                          {5, 800}, {6, 1000}, {7, 1000}, {1000000, 1000}};
+    for (const auto& [attempts, ms] : delays) EXPECT_EQ(tw::ini::RetryPolicy::delayMs(attempts), ms) << attempts;
+    EXPECT_FALSE(tw::ini::RetryPolicy::tell(0));
+    EXPECT_FALSE(tw::ini::RetryPolicy::tell(4999));
+    EXPECT_TRUE(tw::ini::RetryPolicy::tell(5000));
+}
+
 // Where the two writers put their i-th save: half in a section of the writer's own, half in
 // one that both write.
 std::string sectionOf(int writer, int i) {
@@ -583,6 +687,8 @@ TEST_F(IniFileTest, TwoWritersSavingAtOnceLoseNothing) {
             bool ok = true;
             for (int i = 0; i < kSaves; ++i)
                 ok = tw::ini::writeString(sectionOf(w, i), keyOf(w, i), std::to_string(i + 1), path) && ok;
+            // A save that found the other's lock for too long waits for its next try.
+            while (tw::ini::retryPendingSaves()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ::_exit(ok ? 0 : 1);
         }
     }

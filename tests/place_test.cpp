@@ -224,5 +224,41 @@ TEST(PlaceClaims, ClocksOfOtherSettingsFilesRunSideBySideAndAClaimGoesWithItsPro
     EXPECT_TRUE(again.trayIconPresent);
 }
 
+// Two copies of the program in two folders they cannot write both keep their settings in the
+// user's own file: one clock for that file, whichever folder it starts from.
+TEST(PlaceClaims, CopiesInReadOnlyFoldersShareTheUsersFileAndItsClaim) {
+    TempFolder tmp;
+    const std::string one = tmp.path() + "/one", two = tmp.path() + "/two", home = tmp.path() + "/home";
+    for (const std::string& f : {one, two, home}) std::filesystem::create_directories(f);
+    auto copyIn = [&](const std::string& folder, sim::SimPlatform* machine) {
+        auto p = std::make_unique<sim::SimPlatform>(folder, machine);
+        p->env["HOME"] = home;
+        p->readOnly.insert(folder);
+        return p;
+    };
+    const auto first = copyIn(one, nullptr);
+    Form1 firstForm(*first);
+    first->attach(&firstForm);
+    first->load();
+    EXPECT_NE(std::find(first->calls.begin(), first->calls.end(),
+                        "ClaimSettingsFile(" + home + "/.config/tarnwell/tarnwell.ini)"),
+              first->calls.end());
+
+    const auto second = copyIn(two, first.get());
+    Form1 secondForm(*second);
+    second->attach(&secondForm);
+    EXPECT_THROW(second->load(), sim::ProgramEnded) << "both would write the user's file";
+    EXPECT_EQ(first->deliverShowRequests(), 1);
+
+    // A portable copy beside them keeps its own file, and its own clock.
+    const std::string three = tmp.path() + "/three";
+    std::filesystem::create_directories(three);
+    sim::SimPlatform portable(three, first.get());
+    portable.env["HOME"] = home;
+    Form1 portableForm(portable);
+    portable.attach(&portableForm);
+    EXPECT_NO_THROW(portable.load());
+}
+
 }  // namespace
 }  // namespace tw::test

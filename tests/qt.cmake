@@ -12,6 +12,8 @@ add_executable(qt_test
   ${CMAKE_CURRENT_LIST_DIR}/qt/icon_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/tray_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/files_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/single_test.cpp
 )
 target_link_libraries(qt_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warnings)
 gtest_discover_tests(qt_test DISCOVERY_TIMEOUT 60)

@@ -13,6 +13,7 @@ add_executable(win32_test
   ${CMAKE_CURRENT_LIST_DIR}/win32/dialog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/platform_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/files_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32/alarm_slots_test.cpp
 )
 # The program's resources too, for the tests of LoadResPicture and LoadFormIcon.
 target_link_libraries(win32_test PRIVATE tarnwell_win32 tarnwell_rc tarnwell_sim GTest::gtest_main version tarnwell_warnings)

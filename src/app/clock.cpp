@@ -15,8 +15,9 @@ Form1::Form1(Platform& p) : p_(p), mnuEdit_(buildMenu()), F3_(p) {
 
 void Form1::Form_Load() {
     // One clock per settings file: a second start shows the running clock if "Quenby " hid it,
-    // then ends, before it has a tray icon or shows a window of its own.
-    const std::string path = settingsPath(p_);
+    // then ends, before it has a tray icon or shows a window of its own. The claim is on the
+    // file the clock writes: copies of the program that share the user's own file share it.
+    const std::string path = settingsPlace(p_).write;
     if (!p_.ClaimSettingsFile(path)) {
         p_.SignalRunningClock(path);
         p_.End();

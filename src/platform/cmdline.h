@@ -31,10 +31,14 @@ std::string versionText();
 // What --help prints; `autostartPlace` tells where --autostart on puts its entry.
 std::string helpText(const std::string& autostartPlace);
 
-// The session's autostart entry (a desktop entry) that runs the program at `exe`.
+// The session's autostart entry (a desktop entry) that runs the program at `exe`, as GLib's
+// launchers and the others read it, from any folder; "" when `exe` cannot be named in one.
 std::string autostartDesktopEntry(const std::string& exe);
+// Why the program at `exe` cannot be named in a desktop entry (not UTF-8, a control
+// character); "" when it can.
+std::string desktopEntryRefusal(const std::string& exe);
 // One argument of a desktop entry's Exec key, quoted where it must be and escaped as the key's
-// string value; "" when it cannot be written there (a control character).
+// string value; "" when it cannot be written there (a control character, not UTF-8).
 std::string desktopExecArgument(const std::string& arg);
 
 }  // namespace tw

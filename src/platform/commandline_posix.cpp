@@ -29,6 +29,21 @@ int fail(const std::string& what) {
     return 1;
 }
 
+// A path for a message: bytes that are not printable ASCII or part of valid UTF-8 as \xNN.
+std::string shown(const std::string& path) {
+    std::string out;
+    for (const unsigned char c : path) {
+        if (c >= 0x20 && c != 0x7F && c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned{c});
+            out += hex;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int carryOutCommandLine(const CommandLine& command) {
@@ -44,21 +59,26 @@ int carryOutCommandLine(const CommandLine& command) {
         case Kind::AutostartOn: {
             if (folder.empty()) return fail("no HOME and no XDG_CONFIG_HOME: nowhere to put the autostart entry");
             const std::string exe = runningProgram();
-            if (exe.empty() || desktopExecArgument(exe).empty())
-                return fail("cannot name this program in an autostart entry: '" + exe + "'");
-            if (!files::createFolders(folder) || !files::writeFile(entry, autostartDesktopEntry(exe)))
+            if (const std::string why = desktopEntryRefusal(exe); !why.empty())
+                return fail("cannot name this program in an autostart entry: " + why + ": '" + shown(exe) + "'");
+            if (!files::createFolders(folder))
+                return fail("cannot make the folder " + folder + ": " + std::strerror(errno));
+            if (!files::writeFile(entry, autostartDesktopEntry(exe)))
                 return fail("cannot write " + entry + ": " + std::strerror(errno));
             std::printf("tarnwell starts with the session: %s\n", entry.c_str());
             return 0;
         }
-        case Kind::AutostartOff:
-            if (folder.empty() || (::unlink(entry.c_str()) != 0 && errno == ENOENT)) {
+        case Kind::AutostartOff: {
+            const int error = folder.empty() || ::unlink(entry.c_str()) == 0 ? 0 : errno;
+            // No entry: no file there, or no folder on the way to it.
+            if (folder.empty() || error == ENOENT || error == ENOTDIR) {
                 std::printf("tarnwell was not set to start with the session\n");
                 return 0;
             }
-            if (files::fileExists(entry)) return fail("cannot remove " + entry + ": " + std::strerror(errno));
+            if (error != 0) return fail("cannot remove " + entry + ": " + std::strerror(error));
             std::printf("tarnwell no longer starts with the session (removed %s)\n", entry.c_str());
             return 0;
+        }
         case Kind::Error: std::fprintf(stderr, "%s\n", command.message.c_str()); return kUsageErrorStatus;
     }
     return kUsageErrorStatus;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/ini.h"
 #include "settings/location.h"
 
 namespace tw::files {
@@ -25,38 +26,11 @@ bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
-}
-
-bool readAll(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buf[8192];
-    ssize_t n = 0;
-    while ((n = ::read(fd, buf, sizeof buf)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return n == 0;
-}
-
-// Writes `data` to a new temporary file beside `path` and renames it there; `replace` false
-// keeps an existing `path` (a hard link instead of the rename).
-bool putFile(const std::string& path, const std::string& data, bool replace) {
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = replace ? ::rename(temporary.c_str(), path.c_str()) == 0 : ::link(temporary.c_str(), path.c_str()) == 0;
-    if (!ok || !replace) ::unlink(temporary.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -86,17 +60,34 @@ bool folderWritable(const std::string& folder) {
 
 bool createFolders(const std::string& folder) {
     struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
     const std::string parent = parentOf(folder);
     if (parent != folder && !createFolders(parent)) return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+    if (::mkdir(folder.c_str(), 0700) == 0) return true;
+    // Made meanwhile by another program: good when it is a folder.
+    if (errno != EEXIST) return false;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
 }
 
-bool copyNewFile(const std::string& from, const std::string& to) {
-    std::string data;
-    return readAll(from, data) && putFile(to, data, false);
-}
+bool copyNewFile(const std::string& from, const std::string& to) { return ini::copyNewFile(from, to); }
 
-bool writeFile(const std::string& path, const std::string& data) { return putFile(path, data, true); }
+bool writeFile(const std::string& path, const std::string& data) {
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) ok = false, error = errno;
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = errno;
+    if (!ok) ::unlink(temporary.c_str());
+    errno = error;
+    return ok;
+}
 
 }  // namespace tw::files

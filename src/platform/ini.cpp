@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +40,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #endif
 
 namespace tw::ini {
@@ -377,6 +380,11 @@ void reportNotSaved(const std::string& path, const std::string& why) {
 
 const std::string kTooLarge = "it is larger than " + std::to_string(kMaxFileSize >> 20) + " MB";
 
+// What became of one save: written, kept for later because another program holds the file's
+// lock, or refused (and reported).
+enum class Saved { yes, busy, no };
+using Edit = std::function<std::string(const std::string&)>;
+
 #ifdef _WIN32
 
 // The program itself uses the Windows functions; this form serves the engine's tests there.
@@ -434,7 +442,7 @@ bool replaceFile(const std::string& path, std::string_view data) {
     return ok;
 }
 
-bool saveFile(const std::string& path, const std::function<std::string(const std::string&)>& edit) {
+Saved saveFile(const std::string& path, const Edit& edit) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     std::string why;
@@ -451,11 +459,11 @@ bool saveFile(const std::string& path, const std::function<std::string(const std
     if (ok) {
         const std::string updated = edit(old);
         // The same text again: nothing to replace.
-        if (existed && updated == old) return true;
+        if (existed && updated == old) return Saved::yes;
         ok = replaceFile(path, updated);
     }
     if (!ok) reportNotSaved(path, why.empty() ? "it cannot be written" : why);
-    return ok;
+    return ok ? Saved::yes : Saved::no;
 }
 
 #else
@@ -583,6 +591,25 @@ bool lockFd(int fd, int how) {
     }
 }
 
+// How long a save waits for the settings file's lock, trying without blocking: long enough
+// for another clock's save to end, short enough that nobody sees the clock stand still.
+constexpr auto kLockWait = std::chrono::milliseconds(20);
+
+// Takes the exclusive lock without ever blocking for longer than kLockWait. False with errno
+// EWOULDBLOCK when another holds it all that time, with the system's errno when the file
+// system has no locks.
+bool lockWithin(int fd) {
+    const auto end = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= end) return false;
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+        errno = EWOULDBLOCK;
+    }
+}
+
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -633,15 +660,19 @@ std::string temporaryName(const std::string& name, pid_t pid, unsigned n) {
     return name + ".tmp" + std::to_string(pid) + "-" + std::to_string(n);
 }
 
-// The writer's process id of a temporary of `name`; no value for any other name.
+// The writer's process id of a temporary of `name`; no value for any other name. Besides the
+// saves' "<name>.tmp<pid>-<n>", earlier versions' seed copies wrote "<name>.tmp<pid>".
 std::optional<pid_t> temporaryPid(std::string_view entry, std::string_view name) {
     if (!entry.starts_with(name) || !entry.substr(name.size()).starts_with(".tmp")) return std::nullopt;
     entry.remove_prefix(name.size() + 4);
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
     const size_t dash = entry.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == entry.size()) return std::nullopt;
-    const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
-    if (!digits(entry.substr(0, dash)) || !digits(entry.substr(dash + 1)) || dash > 9) return std::nullopt;
-    return static_cast<pid_t>(std::stol(std::string(entry.substr(0, dash))));
+    const std::string_view pid = entry.substr(0, dash);
+    if (!digits(pid) || pid.size() > 9) return std::nullopt;
+    if (dash != std::string_view::npos && !digits(entry.substr(dash + 1))) return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
 }
 
 // Removes the temporaries that interrupted saves of `name` left in the folder. A temporary is
@@ -674,6 +705,7 @@ void removeStrays(const std::string& folder, const std::string& name) {
 struct LockedFile {
     Fd fd;
     bool created = false;
+    bool busy = false;  // another program held the lock: nothing was read or written
 };
 
 std::unique_ptr<LockedFile> lockSettingsFile(const std::string& target, std::string& why) {
@@ -695,7 +727,11 @@ std::unique_ptr<LockedFile> lockSettingsFile(const std::string& target, std::str
             return nullptr;
         }
         locked->fd.reset(fd);
-        if (!lockFd(fd, LOCK_EX)) return locked;
+        if (!lockWithin(fd)) {
+            // Where the file system has no locks, the save goes on without one.
+            locked->busy = errno == EWOULDBLOCK;
+            return locked;
+        }
         struct stat held {
         }, named{};
         if (::fstat(fd, &held) == 0 && ::stat(target.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
@@ -708,23 +744,31 @@ std::unique_ptr<LockedFile> lockSettingsFile(const std::string& target, std::str
 
 std::atomic<unsigned> temporaryCounter{0};
 
-// Writes the bytes to a new temporary beside `target` and renames it over the target.
-bool replaceFile(const std::string& target, std::string_view data, const struct stat* old, std::string& why) {
+// A new temporary beside `target`, locked while it is written, so that no save removes it
+// before its writer is gone; -1 with errno on failure.
+int newTemporary(const std::string& target, std::string& temporary) {
     const std::string folder = folderOf(target);
     const std::string name = nameOf(target);
-    std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = folder + "/" + temporaryName(name, ::getpid(), temporaryCounter++);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
+    if (fd >= 0) (void)lockFd(fd, LOCK_EX);  // held until closed: the temporary is being written
+    return fd;
+}
+
+// Writes the bytes to a new temporary beside `target` and renames it over the target.
+bool replaceFile(const std::string& target, std::string_view data, const struct stat* old, std::string& why) {
+    const std::string folder = folderOf(target);
+    std::string temporary;
+    const int fd = newTemporary(target, temporary);
     if (fd < 0) {
         why = errorText(errno);
         return false;
     }
     Fd file(fd);
-    (void)lockFd(fd, LOCK_EX);  // held until closed: the temporary is being written
     // The replacement keeps the old file's mode; where that fails it keeps the usual mode.
     if (old) (void)::fchmod(fd, old->st_mode & 07777);
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
@@ -768,11 +812,12 @@ bool saveLocked(const std::string& path, const std::string& target, LockedFile& 
     return replaceFile(target, updated, locked.created ? nullptr : &st, why);
 }
 
-bool saveFile(const std::string& path, const std::function<std::string(const std::string&)>& edit) {
+Saved saveFile(const std::string& path, const Edit& edit) {
     std::string why;
     const std::optional<std::string> target = linkTarget(path, why);
     std::unique_ptr<LockedFile> locked = target ? lockSettingsFile(*target, why) : nullptr;
-    bool ok = locked && saveLocked(path, *target, *locked, edit, why);
+    const bool busy = locked && locked->busy;
+    bool ok = locked && !busy && saveLocked(path, *target, *locked, edit, why);
     if (!ok && locked && locked->created) {
         // The empty file made for the lock goes again, unless another save replaced it meanwhile.
         struct stat held {
@@ -781,30 +826,148 @@ bool saveFile(const std::string& path, const std::function<std::string(const std
             held.st_ino == named.st_ino && held.st_dev == named.st_dev)
             ::unlink(target->c_str());
     }
+    if (busy) return Saved::busy;
     if (!ok) reportNotSaved(path, why);
+    return ok ? Saved::yes : Saved::no;
+}
+
+#endif
+
+// ---- saves kept for later ----
+
+// One value asked for, as the caller handed it (the names as C strings, the value up to its
+// first line break).
+struct PendingEdit {
+    std::string section, key, value;
+};
+
+// The values that wait for a settings file's lock, one per key (the latest asked for), in the
+// order asked; and since when the first of them waits.
+struct PendingFile {
+    std::vector<PendingEdit> edits;
+    std::chrono::steady_clock::time_point since;
+    int attempts = 0;
+};
+
+std::map<std::string, PendingFile> pending;
+
+std::string applyEdit(const std::string& old, const PendingEdit& e) {
+    Decoded decoded = decode(old);
+    // A new file is written byte for byte; an existing one keeps its encoding.
+    decoded.text = withValue(decoded.text, trim(inTextOf(decoded, e.section)), trim(inTextOf(decoded, e.key)),
+                             inTextOf(decoded, e.value));
+    return encode(decoded);
+}
+
+Edit applyAll(const std::vector<PendingEdit>& edits) {
+    return [&edits](const std::string& old) {
+        std::string text = old;
+        for (const PendingEdit& e : edits) text = applyEdit(text, e);
+        return text;
+    };
+}
+
+void keep(PendingFile& file, PendingEdit edit) {
+    std::erase_if(file.edits, [&](const PendingEdit& e) {
+        return sameName(trim(e.section), trim(edit.section)) && sameName(trim(e.key), trim(edit.key));
+    });
+    file.edits.push_back(std::move(edit));
+}
+
+// One more try of the file's waiting values. Busy: they go on waiting, and the user hears of
+// it once when they have waited a while.
+Saved trySaving(const std::string& path, PendingFile& file) {
+    const Saved saved = saveFile(path, applyAll(file.edits));
+    if (saved != Saved::busy) return saved;
+    const auto now = std::chrono::steady_clock::now();
+    if (file.attempts++ == 0) file.since = now;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - file.since).count();
+    if (RetryPolicy::tell(waited))
+        report("a setting was not saved to \"" + path +
+               "\" yet: another program holds the file's lock; it is saved as soon as the lock is free");
+    return Saved::busy;
+}
+
+}  // namespace
+
+#ifndef _WIN32
+
+bool copyNewFile(const std::string& from, const std::string& to) {
+    std::string why;
+    const Fd source(openForReading(from));
+    if (source.get() < 0) return false;
+    const std::optional<std::string> bytes = readOpen(source.get(), why);
+    if (!bytes) {
+        errno = why == kTooLarge ? EFBIG : EINVAL;
+        return false;
+    }
+    std::string temporary;
+    const int fd = newTemporary(to, temporary);
+    if (fd < 0) return false;
+    Fd file(fd);
+    bool ok = writeAll(fd, *bytes) && ::fsync(fd) == 0;
+    int error = errno;
+    if (!file.close() && ok) ok = false, error = errno;
+    // A link, not a rename: a file that came into being meanwhile stays.
+    if (ok && ::link(temporary.c_str(), to.c_str()) != 0) ok = false, error = errno;
+    ::unlink(temporary.c_str());
+    if (ok) syncFolder(folderOf(to));
+    errno = error;
     return ok;
 }
 
 #endif
 
-}  // namespace
+int RetryPolicy::delayMs(int attempts) {
+    if (attempts <= 1) return kFirstDelayMs;
+    if (attempts > 6) return kLongestDelayMs;
+    return std::min(kLongestDelayMs, kFirstDelayMs << (attempts - 1));
+}
 
-int32_t getInt(const std::string& section, const std::string& key, int32_t def, const std::string& path) {
+bool savesPending() { return !pending.empty(); }
+
+int nextRetryMs() {
+    int attempts = 0;
+    for (const auto& [path, file] : pending) attempts = std::max(attempts, file.attempts);
+    return RetryPolicy::delayMs(attempts);
+}
+
+void abandonPendingSaves() {
+    for (const auto& [path, file] : pending)
+        report("a setting was not saved to \"" + path + "\": another program held the file's lock until the end");
+    pending.clear();
+}
+
+bool retryPendingSaves() {
+    for (auto it = pending.begin(); it != pending.end();)
+        it = trySaving(it->first, it->second) != Saved::busy ? pending.erase(it) : std::next(it);
+    return !pending.empty();
+}
+
+std::optional<std::string> getString(const std::string& section, const std::string& key, const std::string& path) {
     const std::string file(asCString(path));
     std::string why;
-    const std::optional<std::string> bytes = readFile(file, why);
-    if (!bytes) {
-        if (!why.empty()) reportNotRead(file, why);
-        return def;
+    std::optional<std::string> bytes = readFile(file, why);
+    if (!bytes && !why.empty()) {
+        reportNotRead(file, why);
+        return std::nullopt;
     }
+    // What waits for the file's lock reads as saved already.
+    if (const auto waiting = pending.find(file); waiting != pending.end())
+        bytes = applyAll(waiting->second.edits)(bytes.value_or(std::string()));
+    if (!bytes) return std::nullopt;
     const Decoded decoded = decode(*bytes);
     const std::vector<Line> lines = splitLines(decoded.text);
     const std::optional<Section> found = findSection(lines, trim(inTextOf(decoded, asCString(section))));
-    if (!found) return def;
+    if (!found) return std::nullopt;
     const std::optional<size_t> line = findKey(lines, *found, trim(inTextOf(decoded, asCString(key))));
-    if (!line) return def;
-    const std::string_view value = unquote(lines[*line].value);
-    return value.empty() ? def : parseInteger(value);
+    if (!line) return std::nullopt;
+    return std::string(unquote(lines[*line].value));
+}
+
+int32_t getInt(const std::string& section, const std::string& key, int32_t def, const std::string& path) {
+    const std::optional<std::string> value = getString(section, key, path);
+    return !value || value->empty() ? def : parseInteger(*value);
 }
 
 bool writeString(const std::string& section, const std::string& key, const std::string& value,
@@ -819,13 +982,14 @@ bool writeString(const std::string& section, const std::string& key, const std::
     std::string_view text = asCString(value);
     text = text.substr(0, text.find_first_of("\r\n"));
 
-    return saveFile(std::string(asCString(path)), [&](const std::string& old) {
-        Decoded decoded = decode(old);
-        // A new file is written byte for byte; an existing one keeps its encoding.
-        decoded.text = withValue(decoded.text, trim(inTextOf(decoded, sectionName)), trim(inTextOf(decoded, keyName)),
-                                 inTextOf(decoded, text));
-        return encode(decoded);
-    });
+    // The value goes with those that wait for the file's lock, if any, and all are tried now.
+    const std::string file(asCString(path));
+    PendingFile& waiting = pending[file];
+    keep(waiting, {std::string(sectionName), std::string(keyName), std::string(text)});
+    const Saved saved = trySaving(file, waiting);
+    if (saved == Saved::busy) return true;  // kept: saved once the lock is free
+    pending.erase(file);
+    return saved == Saved::yes;
 }
 
 void setReporter(Reporter r) {

@@ -170,6 +170,11 @@ public:
     // file, section or key is absent. Section, key and value are ANSI strings; the path is the
     // core's text (UTF-8), handed to the system so that any folder name works.
     virtual int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) = 0;
+    // The key's value text as the Windows profile functions read it (blanks around it and one
+    // pair of quotes dropped, "" for an empty value); `def` when the file, section or key is
+    // absent. The strings as for GetPrivateProfileIntA.
+    virtual std::string GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                                 const char* path) = 0;
     // Sets the key to the text, creating file, section and key as needed; non-zero on success.
     // The strings as for GetPrivateProfileIntA.
     virtual int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,

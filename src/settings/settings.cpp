@@ -34,6 +34,14 @@ int32_t rini(Platform& p, const std::string& sSection, const std::string& sKey, 
     return p.GetPrivateProfileIntA(section.c_str(), key.c_str(), sDefault, path.c_str());
 }
 
+std::string riniText(Platform& p, const std::string& sSection, const std::string& sKey, const std::string& sDefault) {
+    const std::string path = settingsPlace(p).read;
+    const std::string key = p.ToAnsi(sKey);
+    const std::string section = p.ToAnsi(sSection);
+    const std::string def = p.ToAnsi(sDefault);
+    return p.GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), path.c_str());
+}
+
 void wini(Platform& p, const std::string& sSection, const std::string& sKey, const std::string& sSet) {
     const SettingsPlace place = settingsPlace(p);
     if (place.firstWrite) {

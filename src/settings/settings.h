@@ -38,6 +38,8 @@ SettingsPlace settingsPlace(Platform& p);
 
 int32_t rini(Platform& p, const std::string& sSection, const std::string& sKey, int32_t sDefault);
 void wini(Platform& p, const std::string& sSection, const std::string& sKey, const std::string& sSet);
+// The key's text as stored, for a text that the user typed; `sDefault` when absent.
+std::string riniText(Platform& p, const std::string& sSection, const std::string& sKey, const std::string& sDefault);
 
 inline int32_t rini(Platform& p, const Setting& s) { return rini(p, s.section, s.key, s.def); }
 inline void wini(Platform& p, const Setting& s, const std::string& sSet) { wini(p, s.section, s.key, sSet); }

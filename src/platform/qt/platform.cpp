@@ -94,6 +94,11 @@ QtPlatform::QtPlatform(std::unique_ptr<ClockSession> session)
             [this]() -> const MenuItem* { return events_ ? &events_->TrayMenu() : nullptr; },
             [this](uint32_t m) { deliver([m](FormEvents& e) { e.Form_MouseMove(0, 0, static_cast<float>(m), 0); }); },
             [this](const std::string& name) { deliver([&name](FormEvents& e) { e.TrayMenu_Click(name); }); }});
+    saveRetry_.setSingleShot(true);
+    QObject::connect(&saveRetry_, &QTimer::timeout, [this] {
+        ini::retryPendingSaves();
+        retrySavesLater();
+    });
 }
 
 QtPlatform::~QtPlatform() = default;
@@ -126,9 +131,20 @@ int32_t QtPlatform::GetPrivateProfileIntA(const char* section, const char* key, 
     return ini::getInt(section, key, def, path);
 }
 
+std::string QtPlatform::GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                                 const char* path) {
+    return ini::getString(section, key, path).value_or(def);
+}
+
 int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                                const char* path) {
-    return ini::writeString(section, key, value, path) ? 1 : 0;
+    const bool ok = ini::writeString(section, key, value, path);
+    retrySavesLater();
+    return ok ? 1 : 0;
+}
+
+void QtPlatform::retrySavesLater() {
+    if (ini::savesPending() && !saveRetry_.isActive()) saveRetry_.start(ini::nextRetryMs());
 }
 
 // Timer1 then wakes every second, else every minute.
@@ -164,6 +180,8 @@ void QtPlatform::SetTimerEnabled(TimerId id, bool enabled) {
 void QtPlatform::End() {
     // Whatever was asked of the X server (the tray icon's removal among it) goes out; then the
     // process ends before any further event can run.
+    // A save still waiting for the settings file's lock has one last try.
+    if (ini::retryPendingSaves()) ini::abandonPendingSaves();
     std::fflush(nullptr);
     session_->flush();
     _exit(0);

@@ -44,6 +44,8 @@ public:
     // ---- the twelve Windows calls ----
     void GetLocalTime(SYSTEMTIME& st) override;
     int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) override;
+    std::string GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                         const char* path) override;
     int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                        const char* path) override;
     int32_t GetCursorPos(POINT& pt) override;
@@ -120,6 +122,8 @@ private:
         if (timer1_) timer1_->changed();
         syncTrayMenu();
     }
+    // While saves wait for the settings file's lock, the next try is due on saveRetry_.
+    void retrySavesLater();
     // The tray icon's own menu, where it has one, shows the core's tree as it stands.
     void syncTrayMenu();
     // Builds the alarm dialog's widgets on the fields it was loaded with.
@@ -160,6 +164,7 @@ private:
     QPointer<AlarmDialogView> dialog_;
 
     SingleClock single_;             // the claim on the settings file
+    QTimer saveRetry_;               // the next try of the saves that wait for a lock
     PlaceReports places_;            // what the core heard of the window's place
     std::optional<QPoint> pressAt_;  // the last press on the face, in window pixels
 };

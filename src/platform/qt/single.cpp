@@ -1,46 +1,74 @@
-// The one-clock claim: flock on "<runtime>/tarnwell-<hash>.lock", and a Unix socket
-// "<runtime>/tarnwell-<hash>.sock" that the holder listens on. The runtime folder is the
-// user's own ($XDG_RUNTIME_DIR, or Qt's private fallback), so no one else can take the names.
+// The one-clock claim: flock on "<folder>/tarnwell-<hash>.lock", and a Unix socket
+// "<folder>/tarnwell-<hash>.sock" that the holder listens on. The folder is the user's own
+// ($XDG_RUNTIME_DIR, else the user's settings folder), so no one else can take the names.
 #include "platform/qt/single.h"
 
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/claimname.h"
+#include "platform/files.h"
 #include "platform/qt/platform.h"
 
 namespace tw::qt {
 
-namespace {
-
-// The path with its folder resolved (links, "..", relative parts), so that every spelling of
-// one file gives one name; the file itself need not exist yet.
-std::string canonical(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    char resolved[PATH_MAX];
-    if (realpath(folder.c_str(), resolved) == nullptr) return path;
-    std::string out = resolved;
-    if (out.back() != '/') out += '/';
-    return out + name;
+std::string canonicalPath(const std::string& path) {
+    std::string head = path, tail;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (realpath(head.empty() ? "." : head.c_str(), resolved) != nullptr) {
+            std::string out = resolved;
+            if (!tail.empty() && out.back() != '/') out += '/';
+            return out + tail;
+        }
+        const size_t slash = head.rfind('/');
+        if (slash == std::string::npos || head == "/") return path;
+        const std::string name = head.substr(slash + 1);
+        if (!name.empty()) tail = tail.empty() ? name : name + "/" + tail;
+        head = slash == 0 ? "/" : head.substr(0, slash);
+    }
 }
 
-// "<runtime folder>/tarnwell-<hash>", or empty when there is no runtime folder.
+bool ownFolder(const std::string& folder, unsigned refused) {
+    struct stat st {};
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & refused) == 0;
+}
+
+std::string claimFolder(const char* runtime, const std::string& fallback) {
+    if (runtime != nullptr && runtime[0] == '/' && ownFolder(runtime, 077)) return runtime;
+    if (!fallback.empty() && files::createFolders(fallback) && ownFolder(fallback, 022)) return fallback;
+    return {};
+}
+
+namespace {
+
+// The user's own settings folder, where the claim lives when the runtime folder will not do.
+std::string fallbackFolder() {
+    const std::string config = files::configHome();
+    return config.empty() ? config : config + (config.back() == '/' ? "" : "/") + "tarnwell";
+}
+
+// "<claim folder>/tarnwell-<hash>", or empty when there is no claim folder.
 std::string basePath(const std::string& settingsPath) {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) return {};
-    return runtime.toStdString() + "/" + claimName(canonical(settingsPath));
+    const std::string folder = claimFolder(std::getenv("XDG_RUNTIME_DIR"), fallbackFolder());
+    if (folder.empty()) return {};
+    return folder + "/" + claimName(canonicalPath(settingsPath));
+}
+
+void sayUnguarded(const std::string& why) {
+    std::fprintf(stderr, "tarnwell: %s: a second clock on the same settings could start\n", why.c_str());
 }
 
 bool socketAddress(const std::string& path, sockaddr_un& address) {
@@ -63,13 +91,21 @@ SingleClock::~SingleClock() {
 
 bool SingleClock::claim(const std::string& path, std::function<void()> onShowAsked) {
     const std::string base = basePath(path);
-    if (base.empty()) return true;
-    const int fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return true;  // the folder refuses: the clock runs unguarded
+    if (base.empty()) {
+        sayUnguarded("no folder of your own for the one-clock claim (XDG_RUNTIME_DIR, \"" + fallbackFolder() + "\")");
+        return true;
+    }
+    const int fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        sayUnguarded("cannot make \"" + base + ".lock\": " + std::strerror(errno));
+        return true;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
+        const int error = errno;
         close(fd);
-        return !held;
+        if (error == EWOULDBLOCK) return false;
+        sayUnguarded("cannot lock \"" + base + ".lock\": " + std::strerror(error));
+        return true;
     }
     lockFd_ = fd;  // the lock goes with the process, however it ends
     onShowAsked_ = std::move(onShowAsked);

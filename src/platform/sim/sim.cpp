@@ -158,6 +158,12 @@ int32_t SimPlatform::GetPrivateProfileIntA(const char* section, const char* key,
     return ini::getInt(section, key, def, path);
 }
 
+std::string SimPlatform::GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                                  const char* path) {
+    calls.push_back(fmt("GetPrivateProfileStringA(%s,%s,%s,%s)", section, key, def, path));
+    return ini::getString(section, key, path).value_or(def);
+}
+
 int32_t SimPlatform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                                 const char* path) {
     calls.push_back(fmt("WritePrivateProfileStringA(%s,%s,%s,%s)", section, key, value, path));

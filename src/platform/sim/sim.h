@@ -35,7 +35,7 @@ struct BlitCall {
     bool operator==(const BlitCall&) const = default;
 };
 
-class SimPlatform final : public Platform {
+class SimPlatform : public Platform {
 public:
     // `appFolder` is the program's folder; the settings file lives there. A program started on
     // the same machine as `sameMachine` shares its claims on settings files; alone, every claim
@@ -122,6 +122,8 @@ public:
     void attach(FormEvents* events) override { events_ = events; }
     void GetLocalTime(SYSTEMTIME& st) override;
     int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) override;
+    std::string GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                         const char* path) override;
     int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                        const char* path) override;
     int32_t GetCursorPos(POINT& pt) override;

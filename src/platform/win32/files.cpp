@@ -74,6 +74,22 @@ int32_t profileInt(const char* section, const char* key, int32_t def, const std:
         ::GetPrivateProfileIntW(ansiToWide(section).c_str(), ansiToWide(key).c_str(), def, widen(path).c_str()));
 }
 
+std::string profileString(const char* section, const char* key, const char* def, const std::string& path) {
+    const std::wstring s = ansiToWide(section), k = ansiToWide(key), d = ansiToWide(def), p = widen(path);
+    std::wstring value(256, L'\0');
+    for (;;) {
+        const DWORD n = ::GetPrivateProfileStringW(s.c_str(), k.c_str(), d.c_str(), value.data(),
+                                                   static_cast<DWORD>(value.size()), p.c_str());
+        // A value that filled the buffer may have been cut: read again with room to spare.
+        if (n + 1 < value.size() || value.size() >= (1u << 20)) {
+            value.resize(n);
+            break;
+        }
+        value.resize(value.size() * 4);
+    }
+    return utf8ToAnsi(narrow(value));
+}
+
 bool writeProfileString(const char* section, const char* key, const char* value, const std::string& path) {
     return ::WritePrivateProfileStringW(ansiToWide(section).c_str(), ansiToWide(key).c_str(), ansiToWide(value).c_str(),
                                         widen(path).c_str()) != 0;

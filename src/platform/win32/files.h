@@ -23,6 +23,8 @@ bool copyNewFile(const std::string& from, const std::string& to);
 // GetPrivateProfileIntA and WritePrivateProfileStringA with a wide path: section, key and value
 // are ANSI text, taken to UTF-16 as the A functions take them, so the file holds what they write.
 int32_t profileInt(const char* section, const char* key, int32_t def, const std::string& path);
+// GetPrivateProfileStringA with a wide path: the value text in the ANSI code page, `def` when absent.
+std::string profileString(const char* section, const char* key, const char* def, const std::string& path);
 bool writeProfileString(const char* section, const char* key, const char* value, const std::string& path);
 
 }  // namespace tw_win32

@@ -292,6 +292,11 @@ int32_t Win32Platform::GetPrivateProfileIntA(const char* section, const char* ke
     return profileInt(section, key, def, path);
 }
 
+std::string Win32Platform::GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                                    const char* path) {
+    return profileString(section, key, def, path);
+}
+
 int32_t Win32Platform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                                   const char* path) {
     if (writeProfileString(section, key, value, path)) return 1;

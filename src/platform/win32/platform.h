@@ -31,6 +31,8 @@ public:
     void attach(tw::FormEvents* events) override { events_ = events; }
     void GetLocalTime(tw::SYSTEMTIME& st) override;
     int32_t GetPrivateProfileIntA(const char* section, const char* key, int32_t def, const char* path) override;
+    std::string GetPrivateProfileStringA(const char* section, const char* key, const char* def,
+                                         const char* path) override;
     int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                        const char* path) override;
     int32_t GetCursorPos(tw::POINT& pt) override;
