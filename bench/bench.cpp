@@ -290,17 +290,26 @@ void BM_wini(benchmark::State& state) {
 }
 BENCHMARK(BM_wini)->Unit(benchmark::kMicrosecond);
 
-// The sheet building at startup: seven bitmaps decoded, five hand sheets mirrored.
+// The sheet building at startup: at 1x seven bitmaps decoded, five hand sheets mirrored; at
+// any other scale (the argument in hundredths) the artwork drawn by the generator instead.
 void BM_buildSheets(benchmark::State& state) {
     TempFolder folder;
     BarePlatform p(folder.path());
+    const double scale = static_cast<double>(state.range(0)) / 100;
     for (auto _ : state) {
-        tw::Surfaces surfaces;
+        tw::Surfaces surfaces(scale);
         tw::buildSheets(p, surfaces);
         benchmark::DoNotOptimize(surfaces.stam.pixels.data());
     }
 }
-BENCHMARK(BM_buildSheets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_buildSheets)
+    ->ArgName("scale%")
+    ->Arg(100)
+    ->Arg(125)
+    ->Arg(150)
+    ->Arg(200)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole startup of the core: the window's controls, the load event with its three setting
 // reads and the sheets, and the first tick that draws the first face.

@@ -40,11 +40,13 @@ struct IconImage {
     std::vector<uint8_t> transparent;
 };
 
-HandSheets hourHand();                           // bitmaps 101 and 107
-HandSheets minuteHand();                         // bitmaps 102 and 103
+// The artwork at a scale s, device pixels to the pixel of the 1x artwork, in the layout that
+// faceGeometry(s) gives (geometry.h); at 1 exactly the embedded bitmaps.
+HandSheets hourHand(double scale = 1);           // bitmaps 101 and 107
+HandSheets minuteHand(double scale = 1);         // bitmaps 102 and 103
 Indexed secondHand(const Indexed& minuteImage);  // bitmap 104
-Indexed face();                                  // bitmap 105, the centre cap in its corner
-Indexed glyphStrip();                            // bitmap 106
+Indexed face(double scale = 1);                  // bitmap 105, the centre cap in its corner
+Indexed glyphStrip(double scale = 1);            // bitmap 106
 IconImage icon();                                // icon 101
 // The icon's geometry, in icon 101's pixel coordinates (pixel centres at whole numbers):
 // inside its circle, and the sRGB grey there.
@@ -105,6 +107,9 @@ double coverage(int x, int y, int n, Inside inside) {
 // The colour ramp of `levels` entries from `low` to `high`, each channel interpolated and rounded.
 std::vector<Rgb> ramp(Rgb low, Rgb high, int levels);
 
+// The length of (x, y): without hypot's care for overflow, which these small numbers never need.
+inline double length(double x, double y) { return std::sqrt(x * x + y * y); }
+
 // Signed distance from p to the "uneven capsule": the union of the discs along the segment
 // from (0, 0) with radius ra to (0, h) with radius rb (h > |ra - rb|). Negative inside.
 inline double unevenCapsule(double px, double py, double ra, double rb, double h) {
@@ -112,8 +117,8 @@ inline double unevenCapsule(double px, double py, double ra, double rb, double h
     const double b = (ra - rb) / h;
     const double a = std::sqrt(1.0 - b * b);
     const double k = -b * px + a * py;
-    if (k < 0.0) return std::hypot(px, py) - ra;
-    if (k > a * h) return std::hypot(px, py - h) - rb;
+    if (k < 0.0) return length(px, py) - ra;
+    if (k > a * h) return length(px, py - h) - rb;
     return a * px + b * py - ra;
 }
 

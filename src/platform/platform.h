@@ -143,6 +143,9 @@ public:
     virtual void Form_Moved(int32_t x, int32_t y) = 0;
     // The monitors, their areas or their work areas changed.
     virtual void Screens_Changed() = 0;
+    // FormScale changed (the window went onto a monitor of another scale, or the desktop's
+    // scale was set anew): the clock sizes, shapes and draws itself at the new scale.
+    virtual void Form_ScaleChanged() {}
     // Another start of the program with the same settings file asked this clock to show itself.
     virtual void Form_ShowAsked() = 0;
     // The alarm dialog: its buttons, and its close box.
@@ -201,6 +204,10 @@ public:
     // Loads icon resource `id` and makes it the window's icon; returns the icon's handle.
     virtual HICON LoadFormIcon(int id) = 0;
     virtual HWND FormHwnd() = 0;
+    // Device pixels to the logical pixel where Form1 stands: 1 at 96 dots per inch, 2 at 192.
+    // Screen pixels (the pointer, places, monitors, the window's size) are device pixels; the
+    // twips of TwipsPerPixelX / Y follow the same scale.
+    virtual double FormScale() { return 1; }
     // Screen.TwipsPerPixelX / Y: 15 at 96 dots per inch.
     virtual double TwipsPerPixelX() = 0;
     virtual double TwipsPerPixelY() = 0;

@@ -91,8 +91,8 @@ void SimPlatform::advance(int64_t ms) {
 }
 
 void SimPlatform::moveWindowTo(int32_t x, int32_t y) {
-    left = x * 15.0;
-    top = y * 15.0;
+    left = x * TwipsPerPixelX();
+    top = y * TwipsPerPixelY();
 }
 
 FormEvents& SimPlatform::events() {
@@ -131,6 +131,16 @@ void SimPlatform::moveBySystem(int32_t x, int32_t y) {
 }
 
 void SimPlatform::screensChanged() { events().Screens_Changed(); }
+
+void SimPlatform::scaleChanged(double to) {
+    const double ratio = scale / to;  // twips are logical: a device pixel holds fewer at a larger scale
+    left *= ratio;
+    top *= ratio;
+    width *= ratio;
+    height *= ratio;
+    scale = to;
+    events().Form_ScaleChanged();
+}
 
 int SimPlatform::deliverShowRequests() {
     const int n = showRequests_;

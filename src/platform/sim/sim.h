@@ -56,6 +56,8 @@ public:
     void moveWindowTo(int32_t x, int32_t y);
     // The monitors and work areas; none known by default.
     std::vector<Monitor> monitors;
+    // Device pixels to the logical pixel (FormScale); set before load, or change it by scaleChanged.
+    double scale = 1;
 
     // ---- the file system, as the settings' place rule sees it ----
     // The environment that names the user's settings folder (XDG_CONFIG_HOME, HOME). Left
@@ -77,6 +79,8 @@ public:
     // The window manager puts the window at (x, y), and the backend reports the real place.
     void moveBySystem(int32_t x, int32_t y);
     void screensChanged();  // after the test changed `monitors`
+    // The window goes onto a screen at another scale, keeping its place in device pixels.
+    void scaleChanged(double to);
     // Delivers the show requests that other programs sent; how many there were.
     int deliverShowRequests();
 
@@ -137,8 +141,9 @@ public:
     int32_t Shell_NotifyIconA(uint32_t message, const NotifyIconData& nid) override;
     HICON LoadFormIcon(int id) override;
     HWND FormHwnd() override;
-    double TwipsPerPixelX() override { return 15; }
-    double TwipsPerPixelY() override { return 15; }
+    double FormScale() override { return scale; }
+    double TwipsPerPixelX() override { return 15 / scale; }
+    double TwipsPerPixelY() override { return 15 / scale; }
     void SetFormLeft(double twips) override;
     void SetFormTop(double twips) override;
     void SetFormWidth(double twips) override;
