@@ -55,11 +55,17 @@ double iconAt(double x, double y);
 // The icon drawn from that geometry at `size` x `size`, 8-bit RGBA with straight alpha.
 std::vector<uint8_t> iconRgba(int size);
 inline constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The sizes of the Windows program's icon resource besides icon 101's own 32 x 32 image: the
+// small icon at 100 % to 150 %, the large one at 100 % and 150 %, and the shell's largest.
+inline constexpr int kWindowsIconSizes[] = {16, 20, 24, 32, 48, 256};
 
 // A BMP file ("BM" header, BITMAPINFOHEADER, colour table, bottom-up rows).
 std::vector<uint8_t> bmpFile(const Indexed& image);
 // An .ico file holding the one image with its AND mask.
 std::vector<uint8_t> icoFile(const IconImage& icon);
+// An .ico file holding that image first, then the icon drawn at each of kWindowsIconSizes in
+// 32-bit colour with alpha (the 256-pixel one as a PNG, as the shell takes it).
+std::vector<uint8_t> icoSetFile(const IconImage& icon);
 // A PNG file of 8-bit RGBA pixels, rows top first.
 std::vector<uint8_t> pngFile(int width, int height, const std::vector<uint8_t>& rgba);
 
