@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/qt/x11.h"
+#include "platform/qt/x11/x11.h"
 
 namespace tw::qt {
 

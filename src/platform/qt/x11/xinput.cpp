@@ -1,12 +1,12 @@
 // The XInput 2 requests (xinput.h says why they are made by hand).
-#include "platform/qt/xinput.h"
+#include "platform/qt/x11/xinput.h"
 
 #include <sys/uio.h>
 #include <xcb/xinput.h>  // its requests' and events' layouts; the library is not linked
 
 #include <cstdlib>
 
-#include "platform/qt/x11.h"
+#include "platform/qt/x11/x11.h"
 
 namespace tw::qt {
 

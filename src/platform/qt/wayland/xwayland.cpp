@@ -1,0 +1,21 @@
+// The corrections of the Xwayland path.
+#include "platform/qt/wayland/xwayland.h"
+
+namespace tw::qt::xwayland {
+
+QRect staleArea(const QRect& window, const std::optional<TickWatch>& zone) {
+    QRect area = window;
+    if (zone) area |= QRect(QPoint(zone->left, zone->top), QPoint(zone->right, zone->bottom));
+    return area;
+}
+
+Pointer corrected(Pointer p, bool over, const QRect& area) {
+    if (!over && area.contains(p.x, p.y)) p.x = area.left() - 1;
+    return p;
+}
+
+Hide hideFor(bool over) { return over ? Hide::SeeThrough : Hide::Unmap; }
+
+bool unmapAfterTick(bool seeThrough, bool over) { return seeThrough && !over; }
+
+}  // namespace tw::qt::xwayland
