@@ -17,6 +17,7 @@ set(TARNWELL_E2E_SCRIPTS
   dialog
   settings_file
   place
+  scale
 )
 foreach(name IN LISTS TARNWELL_E2E_SCRIPTS)
   add_test(NAME e2e_${name}

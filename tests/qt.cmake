@@ -15,6 +15,7 @@ add_executable(qt_test
   ${CMAKE_CURRENT_LIST_DIR}/qt/hub_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/session_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/crossings_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/scale_test.cpp
 )
 target_link_libraries(qt_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warnings)
 gtest_discover_tests(qt_test DISCOVERY_TIMEOUT 60)

@@ -57,6 +57,9 @@ public:
     virtual TickInput* tickInput() = 0;
     // Qt's X connection, where the tray speaks XEmbed; null off X11.
     virtual const X11* x11() const { return nullptr; }
+    // Whether the window's pixels are the X screen's, so that the clock draws itself at the
+    // desktop's scale there (qt/scale.h); the layer surface's buffer keeps the 1x size.
+    virtual bool screenPixels() const { return x11() != nullptr; }
 
     // The place the window asks for (its top-left corner), and asking for another.
     virtual QPoint askedPlace() const = 0;

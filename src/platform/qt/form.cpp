@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "platform/qt/platform.h"
+#include "platform/qt/scale.h"
 #include "platform/qt/window.h"
+#include "resources/gen/geometry.h"
 
 namespace tw::qt {
 
@@ -35,8 +37,14 @@ void QtPlatform::SetFormTop(double twips) {
     session_->askPlace({session_->askedPlace().x(), pixels(twips)});
 }
 
+// On X11 (and the Xwayland path) window pixels are screen pixels at the desktop's scale; the
+// layer surface keeps its 88 x 88 buffer.
+double QtPlatform::FormScale() { return session_->screenPixels() ? screenScale() : 1; }
+
 void QtPlatform::SetFormWidth(double twips) {
-    if (form_) form_->resize(pixels(twips), form_->height());
+    if (!form_) return;
+    form_->resize(pixels(twips), form_->height());
+    form_->setFaceSize(artgen::faceGeometry(FormScale()).picture);  // Picture1 at the window's scale
 }
 
 void QtPlatform::SetFormHeight(double twips) {

@@ -34,6 +34,7 @@ public:
     }
     TickInput* tickInput() override { return qt_->tickInput(); }
     const X11* x11() const override { return qt_->x11(); }
+    bool screenPixels() const override { return false; }
 
     QPoint askedPlace() const override { return {layer_->x(), layer_->y()}; }
     void askPlace(QPoint at) override { layer_->setPlace(at.x(), at.y()); }
