@@ -52,7 +52,8 @@ HandSheets draw(const Hand& hand, int c, double pivot, double scale) {
     const double cy = c - pivot - 0.5;
     const double baseDistance = hand.baseDistance * scale, baseRadius = hand.baseRadius * scale;
     const double tipDistance = hand.tipDistance * scale, tipRadius = hand.tipRadius * scale;
-    const int samples = std::max(4, static_cast<int>(std::lround(kSamples / scale)));
+    // At a larger scale the pixels are smaller: fewer samples give the same smooth edge.
+    const int samples = scale == 1 ? kSamples : std::max(3, static_cast<int>(std::lround(kSamples / (2 * scale))));
     for (int f = 0; f <= n; ++f) {
         // Frame f points f * 90 / n degrees clockwise from 12; the quadrant's ends are exact.
         const double angle = f * (std::numbers::pi / 2) / n;
