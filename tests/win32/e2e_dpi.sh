@@ -45,6 +45,7 @@ face_drawn_at_scale() {
     "$work/edge.txt"
 }
 wait_for "the face drawn at 176 x 176" 10 face_drawn_at_scale
+[ -z "${TARNWELL_DPI_SHOT:-}" ] || cp "$work/face.png" "$TARNWELL_DPI_SHOT"  # to look at
 
 # The hide zone at 2x: columns 401 to 573 (wx + 1 to wx + 173).
 pointer 572 388
