@@ -36,7 +36,7 @@ if(_missing)
   # The test is still there, and fails saying what to install (WILL_FAIL turns the echo into a
   # failure).
   list(JOIN _missing ", " _missing)
-  foreach(name IN ITEMS xwayland layershell)
+  foreach(name IN ITEMS xwayland layershell scale)
     add_test(NAME wayland_${name}
              COMMAND ${CMAKE_COMMAND} -E echo "missing for the Wayland tests: ${_missing} (scripts/deps test installs them)")
     set_tests_properties(wayland_${name} PROPERTIES WILL_FAIL TRUE LABELS e2e)
@@ -61,8 +61,9 @@ target_include_directories(tarnwell_vpointer PRIVATE ${_gen})
 target_compile_options(tarnwell_vpointer PRIVATE -Wall -Wextra $<$<BOOL:${TARNWELL_WERROR}>:-Werror>)
 target_link_libraries(tarnwell_vpointer PRIVATE PkgConfig::TARNWELL_WAYLAND_CLIENT)
 
-# xwayland: the clock through Xwayland (asked for); layershell: as sway gets it by default.
-foreach(name IN ITEMS xwayland layershell)
+# xwayland: the clock through Xwayland (asked for); layershell: as sway gets it by default;
+# scale: the layer surface on an output at scale 2.
+foreach(name IN ITEMS xwayland layershell scale)
   add_test(NAME wayland_${name}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/wayland/${name}_test.py $<TARGET_FILE:tarnwell>)
   set_tests_properties(wayland_${name} PROPERTIES TIMEOUT 300 LABELS e2e

@@ -27,13 +27,14 @@ namespace tw::qt::test {
 class FakeSession final : public ClockSession {
 public:
     // ---- what the test sets ----
-    Pointer sampled;               // the tick's pointer samples (pointer(true))
-    Pointer now;                   // other pointer queries, when no path is scripted
-    std::deque<Pointer> path;      // the drag's queries, one each, before `now` answers again
-    std::deque<QPoint> readings;   // the server's answers to the next place readings, before `at`
-    std::deque<QPoint> atRelease;  // ... put there when the scripted path lets the button go
-    QPoint at;                     // where the server has the window
-    int askAgain = 0;              // placements to answer by asking for the place once more
+    Pointer sampled;                 // the tick's pointer samples (pointer(true))
+    Pointer now;                     // other pointer queries, when no path is scripted
+    std::deque<Pointer> path;        // the drag's queries, one each, before `now` answers again
+    std::deque<QPoint> readings;     // the server's answers to the next place readings, before `at`
+    std::deque<QPoint> atRelease;    // ... put there when the scripted path lets the button go
+    QPoint at;                       // where the server has the window
+    int askAgain = 0;                // placements to answer by asking for the place once more
+    std::optional<double> ownScale;  // a surface with a scale of its own (the layer surface's)
     // ---- what the session saw ----
     std::vector<QPoint> placedAt;  // where it was found when it asked again
     std::vector<QPoint> asked;     // every place asked for
@@ -48,6 +49,7 @@ public:
         window.winId();
     }
     TickInput* tickInput() override { return nullptr; }
+    std::optional<double> surfaceScale() const override { return ownScale; }
     QPoint askedPlace() const override { return asked.empty() ? at : asked.back(); }
     void askPlace(QPoint p) override {
         asked.push_back(p);

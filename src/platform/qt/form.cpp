@@ -39,7 +39,10 @@ void QtPlatform::SetFormTop(double twips) {
 
 // On X11 (and the Xwayland path) window pixels are screen pixels at the desktop's scale; the
 // layer surface keeps its 88 x 88 buffer.
-double QtPlatform::FormScale() { return session_->screenPixels() ? screenScale() : 1; }
+double QtPlatform::FormScale() {
+    if (const std::optional<double> own = session_->surfaceScale()) return *own;
+    return session_->screenPixels() ? screenScale() : 1;
+}
 
 void QtPlatform::SetFormWidth(double twips) {
     if (!form_) return;
