@@ -127,5 +127,20 @@ TEST_F(Scale, AChangeOfScaleResizesReshapesAndRedrawsWithoutWriting) {
     EXPECT_EQ(widthPixels(), 132);
 }
 
+TEST_F(Scale, AStartOntoAMonitorOfAnotherScaleEndsAtThatScale) {
+    // The window goes onto a monitor at 2x as startup moves it there: the clock ends its startup
+    // at 2x, its place where the move put it, nothing written.
+    sim.onMoved = [&] {
+        if (sim.scale == 1) sim.scaleChanged(2);
+    };
+    startAt(1, 1500, 60);
+    sim.onMoved = nullptr;
+    EXPECT_EQ(form->surfaces().g.scale, 2);
+    EXPECT_EQ(widthPixels(), 176);
+    EXPECT_EQ(state().wx, 1500);
+    EXPECT_EQ(state().hotr, 1500 + 174);
+    EXPECT_EQ(ini().find("wx=1500") != std::string::npos, true);
+}
+
 }  // namespace
 }  // namespace tw::test

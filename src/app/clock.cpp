@@ -62,6 +62,9 @@ void Form1::Form_Load() {
     s_.hotb = s_.wy + surfaces_.g.zone;
     placed_ = true;
     buildSheets(p_, surfaces_);
+    // Put onto a monitor of another scale on the way (Windows tells it while the window moves,
+    // before the clock has a zone to keep): sized, shaped and drawn at that monitor's scale.
+    if (p_.FormScale() != surfaces_.g.scale) Form_ScaleChanged();
     p_.SetFormVisible(true);
 }
 

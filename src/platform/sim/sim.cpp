@@ -308,10 +308,12 @@ HWND SimPlatform::FormHwnd() {
 void SimPlatform::SetFormLeft(double twips) {
     calls.push_back(fmt("SetFormLeft(%g)", twips));
     left = twips;
+    if (onMoved) onMoved();
 }
 void SimPlatform::SetFormTop(double twips) {
     calls.push_back(fmt("SetFormTop(%g)", twips));
     top = twips;
+    if (onMoved) onMoved();
 }
 void SimPlatform::SetFormWidth(double twips) {
     calls.push_back(fmt("SetFormWidth(%g)", twips));

@@ -91,6 +91,7 @@ public:
     std::function<std::string(const MenuItem&, int)> onPopupMenu;  // returns the chosen item's name
     std::function<void()> onDrag;                                  // while the drag holds the button
     std::function<void()> onNow;                                   // right after each reading of Now
+    std::function<void()> onMoved;  // right after each SetFormLeft / SetFormTop (a monitor's DPI may change)
 
     // ---- what the program did ----
     std::vector<std::string> calls;    // every platform call, in order, e.g. "SetWindowPos(4660,-1,0,0,0,0,0x43)",
