@@ -87,8 +87,10 @@ public:
     int32_t Shell_NotifyIconA(uint32_t, const tw::NotifyIconData&) override { return 1; }
     tw::HICON LoadFormIcon(int) override { return 1; }
     tw::HWND FormHwnd() override { return 1; }
-    double TwipsPerPixelX() override { return 15; }
-    double TwipsPerPixelY() override { return 15; }
+    double FormScale() override { return scale; }
+    double TwipsPerPixelX() override { return 15 / scale; }
+    double TwipsPerPixelY() override { return 15 / scale; }
+    double scale = 1;  // device pixels to the logical pixel
     void SetFormLeft(double twips) override { left_ = twips; }
     void SetFormTop(double twips) override { top_ = twips; }
     void SetFormWidth(double) override {}
@@ -294,23 +296,34 @@ void BM_wini(benchmark::State& state) {
 }
 BENCHMARK(BM_wini)->Unit(benchmark::kMicrosecond);
 
-// The sheet building at startup: seven bitmaps decoded, five hand sheets mirrored.
+// The sheet building at startup: at 1x seven bitmaps decoded, five hand sheets mirrored; at
+// any other scale (the argument in hundredths) the artwork drawn by the generator instead.
 void BM_buildSheets(benchmark::State& state) {
     TempFolder folder;
     BarePlatform p(folder.path());
+    const double scale = static_cast<double>(state.range(0)) / 100;
     for (auto _ : state) {
-        tw::Surfaces surfaces;
+        tw::Surfaces surfaces(scale);
         tw::buildSheets(p, surfaces);
         benchmark::DoNotOptimize(surfaces.stam.pixels.data());
     }
 }
-BENCHMARK(BM_buildSheets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_buildSheets)
+    ->ArgName("scale%")
+    ->Arg(100)
+    ->Arg(125)
+    ->Arg(150)
+    ->Arg(200)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole startup of the core: the window's controls, the load event with its three setting
-// reads and the sheets, and the first tick that draws the first face.
+// reads and the sheets, and the first tick that draws the first face; at a scale (the argument
+// in hundredths) the sheets drawn by the generator and the face at that size.
 void BM_startup(benchmark::State& state) {
     TempFolder folder;
     BarePlatform p(folder.path());
+    p.scale = static_cast<double>(state.range(0)) / 100;
     writeFile(tw::settingsPath(p), "[wx]\r\nwx=300\r\n[wy]\r\nwy=200\r\n[seh]\r\nseh=-1\r\n");
     for (auto _ : state) {
         auto form = std::make_unique<tw::Form1>(p);
@@ -320,7 +333,7 @@ void BM_startup(benchmark::State& state) {
         benchmark::DoNotOptimize(form.get());
     }
 }
-BENCHMARK(BM_startup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_startup)->ArgName("scale%")->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -487,6 +487,10 @@ TEST(Artwork, GeneratorRedrawsTheCommittedFilesByteForByte) {
         const res::Blob embedded = res::bitmap(id);
         EXPECT_EQ(drawn, std::vector<uint8_t>(embedded.data, embedded.data + embedded.size)) << name;
     }
+    const std::vector<uint8_t> sizes = readFile(dir / "icon101-sizes.ico");
+    EXPECT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes, readFile(committed / "icon101-sizes.ico"))
+        << "icon101-sizes.ico differs: run the 'artwork' target";
     const std::vector<uint8_t> icon = readFile(dir / "icon101.ico");
     EXPECT_EQ(icon, readFile(committed / "icon101.ico")) << "icon101.ico differs: run the 'artwork' target";
     const res::Blob embedded = res::icon(101);

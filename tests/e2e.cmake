@@ -18,6 +18,7 @@ set(TARNWELL_E2E_SCRIPTS
   settings_file
   place
   shared_machine
+  scale
 )
 foreach(name IN LISTS TARNWELL_E2E_SCRIPTS)
   add_test(NAME e2e_${name}

@@ -1,7 +1,9 @@
 # Tests of the Linux backend (tests/qt), included from tests/CMakeLists.txt when the backend is qt.
 #   qt_test      on Qt's offscreen platform, no display: the form timers on a clock the test
 #                steps, the window's region and face rows, the icon reader, the tray (its presses,
-#                its menu's items and updates, which icon when, on fake hosts), the short date
+#                its menu's items and updates, which icon when, on fake hosts), the short date,
+#                the hub against a fake session (hub_test) and the sessions' own decisions
+#                (session_test, crossings_test)
 #   qt_x11_test  against an Xvfb of its own: the hand-built XInput requests, the pointer query,
 #                the session bus probe
 #   qt_tray_bus_test  the tray icon on a session bus, as a host sees it
@@ -14,6 +16,10 @@ add_executable(qt_test
   ${CMAKE_CURRENT_LIST_DIR}/qt/text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/files_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/single_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/hub_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/session_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/crossings_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/scale_test.cpp
 )
 target_link_libraries(qt_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warnings)
 gtest_discover_tests(qt_test DISCOVERY_TIMEOUT 60)

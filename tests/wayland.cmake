@@ -12,8 +12,9 @@ add_executable(tarnwell_vpointer wayland/vpointer.c)
 target_compile_options(tarnwell_vpointer PRIVATE -Wall -Wextra $<$<BOOL:${TARNWELL_WERROR}>:-Werror>)
 target_link_libraries(tarnwell_vpointer PRIVATE tarnwell_wlr_virtual_pointer)
 
-# xwayland: the clock through Xwayland (asked for); layershell: as sway gets it by default.
-foreach(name IN ITEMS xwayland layershell)
+# xwayland: the clock through Xwayland (asked for); layershell: as sway gets it by default;
+# scale: the layer surface on an output at scale 2.
+foreach(name IN ITEMS xwayland layershell scale)
   add_test(NAME wayland_${name}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/wayland/${name}_test.py $<TARGET_FILE:tarnwell>)
   set_tests_properties(wayland_${name} PROPERTIES TIMEOUT 300 LABELS e2e

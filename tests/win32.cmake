@@ -14,6 +14,7 @@ add_executable(win32_test
   ${CMAKE_CURRENT_LIST_DIR}/win32/platform_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/files_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/alarm_slots_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win32/dpi_test.cpp
 )
 # The program's resources too, for the tests of LoadResPicture and LoadFormIcon.
 target_link_libraries(win32_test PRIVATE tarnwell_win32 tarnwell_rc tarnwell_sim GTest::gtest_main version tarnwell_warnings)
@@ -28,7 +29,7 @@ gtest_discover_tests(ini_profile_test DISCOVERY_TIMEOUT 60 TEST_PREFIX "WindowsP
 add_executable(taskbar_restart ${CMAKE_CURRENT_LIST_DIR}/win32/taskbar_restart.cpp)
 target_link_options(taskbar_restart PRIVATE -municode)
 target_link_libraries(taskbar_restart PRIVATE tarnwell_warnings)
-foreach(name window hide drag tray alarm place cli focus single)
+foreach(name window hide drag tray alarm place cli focus single dpi)
   add_test(NAME e2e_win32_${name}
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_${name}.sh $<TARGET_FILE:tarnwell>
                    $<TARGET_FILE:taskbar_restart>)

@@ -1,10 +1,12 @@
-// tarnwell-face: renders the clock face for a given local date and time to an 86 x 86 PNG,
-// through the same startup sequence and face drawing as the program.
-//   tarnwell-face --at 2026-12-20T10:10:30 [--seconds] --out face.png
+// tarnwell-face: renders the clock face for a given local date and time to an 86 x 86 PNG (at
+// --scale s: the face of a screen at that scale, round(86 s) pixels), through the same startup
+// sequence and face drawing as the program.
+//   tarnwell-face --at 2026-12-20T10:10:30 [--seconds] [--scale 2] --out face.png
 #include <png.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,8 +21,10 @@
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "tarnwell-face: %s\nusage: tarnwell-face --at YYYY-MM-DDTHH:MM:SS [--seconds] --out FILE.png\n", why);
+    std::fprintf(
+        stderr,
+        "tarnwell-face: %s\nusage: tarnwell-face --at YYYY-MM-DDTHH:MM:SS [--seconds] [--scale S] --out FILE.png\n",
+        why);
     return 2;
 }
 
@@ -71,11 +75,16 @@ int main(int argc, char** argv) {
     const char* at = nullptr;
     const char* outPath = nullptr;
     bool seconds = false;
+    double scale = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc) at = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) outPath = argv[++i];
         else if (std::strcmp(argv[i], "--seconds") == 0) seconds = true;
-        else return usage((std::string("unknown argument '") + argv[i] + "'").c_str());
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            scale = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(scale >= 1 && scale <= 4)) return usage("--scale takes a number from 1 to 4");
+        } else return usage((std::string("unknown argument '") + argv[i] + "'").c_str());
     }
     if (!at || !outPath) return usage("--at and --out are required");
     int v[6];
@@ -86,6 +95,7 @@ int main(int argc, char** argv) {
     const auto folder = std::filesystem::temp_directory_path() / ("tarnwell-face-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder, ec);
     tw::sim::SimPlatform platform(folder.string());
+    platform.scale = scale;
     if (seconds) tw::ini::writeString("seh", "seh", "-1", platform.settingsFile());
     tw::Form1 form(platform);
     platform.attach(&form);

@@ -40,11 +40,13 @@ struct IconImage {
     std::vector<uint8_t> transparent;
 };
 
-HandSheets hourHand();                           // bitmaps 101 and 107
-HandSheets minuteHand();                         // bitmaps 102 and 103
+// The artwork at a scale s, device pixels to the pixel of the 1x artwork, in the layout that
+// faceGeometry(s) gives (geometry.h); at 1 exactly the embedded bitmaps.
+HandSheets hourHand(double scale = 1);           // bitmaps 101 and 107
+HandSheets minuteHand(double scale = 1);         // bitmaps 102 and 103
 Indexed secondHand(const Indexed& minuteImage);  // bitmap 104
-Indexed face();                                  // bitmap 105, the centre cap in its corner
-Indexed glyphStrip();                            // bitmap 106
+Indexed face(double scale = 1);                  // bitmap 105, the centre cap in its corner
+Indexed glyphStrip(double scale = 1);            // bitmap 106
 IconImage icon();                                // icon 101
 // The icon's geometry, in icon 101's pixel coordinates (pixel centres at whole numbers):
 // inside its circle, and the sRGB grey there.
@@ -53,11 +55,17 @@ double iconAt(double x, double y);
 // The icon drawn from that geometry at `size` x `size`, 8-bit RGBA with straight alpha.
 std::vector<uint8_t> iconRgba(int size);
 inline constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The sizes of the Windows program's icon resource besides icon 101's own 32 x 32 image: the
+// small icon at 100 % to 150 %, the large one at 100 % and 150 %, and the shell's largest.
+inline constexpr int kWindowsIconSizes[] = {16, 20, 24, 32, 48, 256};
 
 // A BMP file ("BM" header, BITMAPINFOHEADER, colour table, bottom-up rows).
 std::vector<uint8_t> bmpFile(const Indexed& image);
 // An .ico file holding the one image with its AND mask.
 std::vector<uint8_t> icoFile(const IconImage& icon);
+// An .ico file holding that image first, then the icon drawn at each of kWindowsIconSizes in
+// 32-bit colour with alpha (the 256-pixel one as a PNG, as the shell takes it).
+std::vector<uint8_t> icoSetFile(const IconImage& icon);
 // A PNG file of 8-bit RGBA pixels, rows top first.
 std::vector<uint8_t> pngFile(int width, int height, const std::vector<uint8_t>& rgba);
 
@@ -105,6 +113,9 @@ double coverage(int x, int y, int n, Inside inside) {
 // The colour ramp of `levels` entries from `low` to `high`, each channel interpolated and rounded.
 std::vector<Rgb> ramp(Rgb low, Rgb high, int levels);
 
+// The length of (x, y): without hypot's care for overflow, which these small numbers never need.
+inline double length(double x, double y) { return std::sqrt(x * x + y * y); }
+
 // Signed distance from p to the "uneven capsule": the union of the discs along the segment
 // from (0, 0) with radius ra to (0, h) with radius rb (h > |ra - rb|). Negative inside.
 inline double unevenCapsule(double px, double py, double ra, double rb, double h) {
@@ -112,8 +123,8 @@ inline double unevenCapsule(double px, double py, double ra, double rb, double h
     const double b = (ra - rb) / h;
     const double a = std::sqrt(1.0 - b * b);
     const double k = -b * px + a * py;
-    if (k < 0.0) return std::hypot(px, py) - ra;
-    if (k > a * h) return std::hypot(px, py - h) - rb;
+    if (k < 0.0) return length(px, py) - ra;
+    if (k > a * h) return length(px, py - h) - rb;
     return a * px + b * py - ra;
 }
 

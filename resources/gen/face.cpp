@@ -9,6 +9,7 @@
 #include <set>
 
 #include "art.h"
+#include "geometry.h"
 
 namespace artgen {
 
@@ -22,7 +23,7 @@ constexpr double kRim = 0.1;
 constexpr double kOutside = 240;  // the light grey outside the bezel, the boxes' background
 constexpr double kDial = 24;      // the dial, matching the darkest grey of the hands
 constexpr double kMark = 222;     // the hour marks
-constexpr int kSamples = 8;       // per pixel and axis
+constexpr int kSamples = 8;       // per 1x pixel and axis
 
 // Light from the upper left and above, seen from straight ahead.
 struct Vec3 {
@@ -56,15 +57,54 @@ double bezel(double dx, double dy, double r) {
     return value;
 }
 
-// Hour marks 1, 2, 4, 5, 7, 8, 10 and 11: strokes 1.8 px wide on the radii from 28 to 33.
+// Hour marks 1, 2, 4, 5, 7, 8, 10 and 11: strokes 1.8 px wide on the radii from 28 to 33, each
+// given by the sine and cosine of its angle.
+struct Direction {
+    double sin, cos;
+};
+const std::array<Direction, 8> kSlanted = [] {
+    std::array<Direction, 8> out{};
+    const int hours[] = {1, 2, 4, 5, 7, 8, 10, 11};
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double angle = hours[i] * std::numbers::pi / 6;
+        out[i] = {std::sin(angle), std::cos(angle)};
+    }
+    return out;
+}();
+
 bool slantedMark(double dx, double dy) {
-    for (int hour : {1, 2, 4, 5, 7, 8, 10, 11}) {
-        const double angle = hour * std::numbers::pi / 6;
-        const double along = dx * std::sin(angle) - dy * std::cos(angle);
-        const double across = dx * std::cos(angle) + dy * std::sin(angle);
+    const double r2 = dx * dx + dy * dy;
+    if (r2 < 27.5 * 27.5 || r2 > 33.5 * 33.5) return false;  // off the ring the marks lie on
+    for (const Direction& d : kSlanted) {
+        const double along = dx * d.sin - dy * d.cos;
+        const double across = dx * d.cos + dy * d.sin;
         if (std::abs(along - 30.5) <= 2.5 && std::abs(across) <= 0.9) return true;
     }
     return false;
+}
+
+// Whether a point lies within `h` of a slanted mark's edge.
+bool nearSlantedMark(double dx, double dy, double h) {
+    const double r = length(dx, dy);
+    if (r < 27.5 - h || r > 34 + 2 * h) return false;
+    for (const Direction& d : kSlanted) {
+        const double along = std::abs(dx * d.sin - dy * d.cos - 30.5);
+        const double across = std::abs(dx * d.cos + dy * d.sin);
+        if (along < 2.5 + h && across < 0.9 + h && !(along < 2.5 - h && across < 0.9 - h)) return true;
+    }
+    return false;
+}
+
+// Whether the face is smooth within `h` of a point: no edge of the bezel, its groove or rim, nor
+// of a slanted mark lies that near.
+bool smoothNear(double x, double y, double h) {
+    const double dx = x - kCentre;
+    const double dy = y - kCentre;
+    const double r = length(dx, dy);
+    const double width = kBezelOuter - kBezelInner;
+    for (double edge : {kBezelOuter, kBezelOuter - kRim * width, kBezelInner + kGroove * width, kBezelInner})
+        if (std::abs(r - edge) < h) return false;
+    return r > kBezelInner || !nearSlantedMark(dx, dy, h);
 }
 
 // The 12, 3 and 9 o'clock marks: 2 x 5 pixel blocks, edges on pixel edges.
@@ -75,32 +115,31 @@ bool squareMark(double x, double y) {
     return in(42, 9, 43, 13) || in(70, 42, 74, 43) || in(10, 42, 14, 43);
 }
 
-// The face at a point, in sRGB 0..255, before the windows and the cap.
-double faceAt(double x, double y) {
+// The face at a point of the 1x face (pixel centres at whole numbers), in sRGB 0..255, before
+// the windows and the cap; `square` says whether the point lies on a square mark.
+double faceAt(double x, double y, bool square) {
     const double dx = x - kCentre;
     const double dy = y - kCentre;
-    const double r = std::hypot(dx, dy);
+    const double r = length(dx, dy);
     if (r > kBezelOuter) {
         // The bezel casts a faint shadow to the lower right.
-        const double sr = std::hypot(dx - 0.9, dy - 0.9);
+        const double sr = length(dx - 0.9, dy - 0.9);
         const double shade = std::clamp(1 - (sr - kBezelOuter) / 2.0, 0.0, 1.0);
         return kOutside * (1 - 0.22 * shade * shade);
     }
     if (r >= kBezelInner) return bezel(dx, dy, r);
-    if (squareMark(x, y) || slantedMark(dx, dy)) return kMark;
+    if (square || slantedMark(dx, dy)) return kMark;
     // The dial, with the bezel's shadow falling inside its upper-left rim.
     const double towardsLight = -(dx + dy) / (r * std::numbers::sqrt2 + 1e-9);
     const double shadow = std::exp(-(kBezelInner - r) / 1.6) * std::max(0.0, towardsLight);
     return kDial * (1 - 0.5 * shadow) * (1 - 0.15 * (r / kBezelInner) * (r / kBezelInner));
 }
 
-// The windows at 6 o'clock: interiors (weekday 34..41, date 44..52, rows 67..73) in a one-pixel
-// frame, darker on the top and left, lighter on the bottom and right, as if set into the dial.
-struct Window {
-    int left, top, right, bottom;  // the interior, inclusive
-    double fill;
-};
-constexpr std::array<Window, 2> kWindows{{{34, 67, 41, 73, 217}, {44, 67, 52, 73, 236}}};
+// The windows at 6 o'clock: interiors (weekday 34..41, date 44..52, rows 67..73 at 1x) in a
+// one-pixel frame, darker on the top and left, lighter on the bottom and right, as if set into
+// the dial.
+constexpr double kWeekdayFill = 217;
+constexpr double kDateFill = 236;
 constexpr double kFrameShadow = 72;
 constexpr double kFrameLit = 150;
 
@@ -119,24 +158,53 @@ double capAt(double x, double y) {
 
 }  // namespace
 
-Indexed face() {
-    constexpr int kSize = 87;
-    std::vector<double> grey(kSize * kSize);
-    auto at = [&](int x, int y) -> double& { return grey[static_cast<size_t>(y) * kSize + x]; };
+Indexed face(double scale) {
+    const FaceGeometry g = faceGeometry(scale);
+    const int size = g.faceBitmap;
+    const double s = g.scale;
+    std::vector<double> grey(static_cast<size_t>(size) * size);
+    auto at = [&](int x, int y) -> double& { return grey[static_cast<size_t>(y) * size + x]; };
 
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            at(x, y) = toSrgb(sample(
-                                  x, y, kSamples, [](double, double) { return true; }, faceAt)
-                                  .linear);
+    if (s == 1) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                at(x, y) = toSrgb(sample(
+                                      x, y, kSamples, [](double, double) { return true; },
+                                      [](double px, double py) { return faceAt(px, py, squareMark(px, py)); })
+                                      .linear);
+    } else {
+        // Device pixels: a device point's place on the 1x face about the dial's centre, the
+        // square marks on device pixel edges. Pixels across an edge are sampled at the same
+        // density per 1x pixel as the 1x face; elsewhere the face is smooth, and one sample
+        // at the pixel's centre is its colour.
+        const int samples = std::max(2, static_cast<int>(std::lround(6 / s)));
+        const double halfDiagonal = 0.75 / s;  // a device pixel's, in 1x pixels, with a margin
+        auto inMark = [&](double px, double py) {
+            for (const PixelRect& r : {g.mark12, g.mark3, g.mark9})
+                if (px + 0.5 >= r.left && px + 0.5 < r.right && py + 0.5 >= r.top && py + 0.5 < r.bottom) return true;
+            return false;
+        };
+        auto onFace = [&](double px, double py) {
+            return faceAt(kCentre + (px + 0.5 - g.centre) / s, kCentre + (py + 0.5 - g.centre) / s, inMark(px, py));
+        };
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const double x1 = kCentre + (x + 0.5 - g.centre) / s, y1 = kCentre + (y + 0.5 - g.centre) / s;
+                at(x, y) = smoothNear(x1, y1, halfDiagonal)
+                               ? onFace(x, y)
+                               : toSrgb(sample(
+                                            x, y, samples, [](double, double) { return true; }, onFace)
+                                            .linear);
+            }
+    }
 
-    for (const Window& w : kWindows) {
-        for (int y = w.top - 1; y <= w.bottom + 1; ++y) {
-            for (int x = w.left - 1; x <= w.right + 1; ++x) {
-                const bool inner = x >= w.left && x <= w.right && y >= w.top && y <= w.bottom;
+    for (const auto& [w, fill] : {std::pair{g.weekdayWindow, kWeekdayFill}, std::pair{g.dateWindow, kDateFill}}) {
+        for (int y = w.top - g.frame; y < w.bottom + g.frame; ++y) {
+            for (int x = w.left - g.frame; x < w.right + g.frame; ++x) {
+                const bool inner = x >= w.left && x < w.right && y >= w.top && y < w.bottom;
                 const bool shadowSide = x < w.left || y < w.top;
-                const bool litSide = x > w.right || y > w.bottom;
-                at(x, y) = inner                   ? w.fill
+                const bool litSide = x >= w.right || y >= w.bottom;
+                at(x, y) = inner                   ? fill
                            : shadowSide && litSide ? (kFrameShadow + kFrameLit) / 2
                            : shadowSide            ? kFrameShadow
                                                    : kFrameLit;
@@ -144,27 +212,37 @@ Indexed face() {
         }
     }
 
-    // The cap image at columns 0..6 and its mask at 7..13, rows 0..6: the ball's edge pixels
-    // blend towards the dial; where the ball leaves the pixel (nearly) uncovered the image is
-    // black and the mask white.
+    // The cap image at the corner and its mask beside it (columns 0..6 and 7..13, rows 0..6 at
+    // 1x): the ball's edge pixels blend towards the dial; where the ball leaves the pixel
+    // (nearly) uncovered the image is black and the mask white.
     const double dialLinear = toLinear(kDial);
-    auto inBall = [](double px, double py) { return std::hypot(px - kCapCentre, py - kCapCentre) <= kCapRadius; };
-    for (int y = 0; y < 7; ++y) {
-        for (int x = 0; x < 7; ++x) {
-            const Sample ball = sample(x, y, 16, inBall, capAt);
+    const int cap = g.capCell;
+    const double capCentre = g.centre - g.capOrigin - 0.5;
+    const double capRadius = kCapRadius * s;
+    auto inBall = [&](double px, double py) { return length(px - capCentre, py - capCentre) <= capRadius; };
+    auto ballAt = [&](double px, double py) {
+        return capAt(kCapCentre + (px - capCentre) / s, kCapCentre + (py - capCentre) / s);
+    };
+    const int capSamples = std::max(4, static_cast<int>(std::lround(16 / s)));
+    for (int y = 0; y < cap; ++y) {
+        for (int x = 0; x < cap; ++x) {
+            const Sample ball = sample(x, y, capSamples, inBall, ballAt);
             const bool shown = ball.coverage >= kCapMinCoverage;
             // Never black where shown: black is the cap image's background alone.
             at(x, y) =
                 shown ? std::max(1.0, toSrgb(ball.coverage * ball.linear + (1 - ball.coverage) * dialLinear)) : 0;
-            at(x + 7, y) = shown ? 0 : 255;
+            at(x + cap, y) = shown ? 0 : 255;
         }
     }
 
     std::vector<int> levels(grey.size());
     for (size_t i = 0; i < grey.size(); ++i) levels[i] = static_cast<int>(std::lround(std::clamp(grey[i], 0.0, 255.0)));
-    const std::set<int> used(levels.begin(), levels.end());
+    std::set<int> used;
+    std::array<bool, 256> seen{};
+    for (int level : levels)
+        if (!seen[level]) seen[level] = true, used.insert(level);
     assert(used.size() <= 256);
-    Indexed out(kSize, kSize, 8);
+    Indexed out(size, size, 8);
     std::array<uint8_t, 256> indexOf{};
     for (int level : used) {
         indexOf[level] = static_cast<uint8_t>(out.palette.size());

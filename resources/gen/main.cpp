@@ -1,6 +1,7 @@
 // tarnwell-artgen: draws the clock's artwork and writes it into the folder given on the
-// command line as bitmap101.bmp ... bitmap107.bmp and icon101.ico; with --icons, the icon as
-// PNGs for the desktop's icon theme.
+// command line as bitmap101.bmp ... bitmap107.bmp, icon101.ico and icon101-sizes.ico (the
+// Windows program's icon at every size); with --icons, the icon as PNGs for the desktop's icon
+// theme.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
                     writeFile(dir + "bitmap105.bmp", artgen::bmpFile(artgen::face())) &&
                     writeFile(dir + "bitmap106.bmp", artgen::bmpFile(artgen::glyphStrip())) &&
                     writeFile(dir + "bitmap107.bmp", artgen::bmpFile(hour.mask)) &&
-                    writeFile(dir + "icon101.ico", artgen::icoFile(artgen::icon()));
+                    writeFile(dir + "icon101.ico", artgen::icoFile(artgen::icon())) &&
+                    writeFile(dir + "icon101-sizes.ico", artgen::icoSetFile(artgen::icon()));
     return ok ? 0 : 1;
 }

@@ -27,8 +27,11 @@ void Form1::Form_Load() {
     s_.lastss = 60;  // no real second or minute: the first tick always draws
     s_.lastmm = 60;
     hwnd_ = p_.FormHwnd();
-    s_.wx = rini(p_, kSettingWx);
-    s_.wy = rini(p_, kSettingWy);
+    // The stored place is in logical pixels; the clock works in the screen's device pixels.
+    const double scale = p_.FormScale();
+    if (scale != 1) surfaces_ = Surfaces(scale);
+    s_.wx = toDevicePixels(rini(p_, kSettingWx), scale);
+    s_.wy = toDevicePixels(rini(p_, kSettingWy), scale);
     const int32_t c = rini(p_, kSettingSeh);
     MenuItem& seh = menuItem("seh");
     seh.checked = c != 0;
@@ -36,7 +39,7 @@ void Form1::Form_Load() {
     p_.SetSecondsShown(s_.sehon == -1);
     // A stored place off every monitor (one unplugged since) is brought onto the nearest one;
     // the file keeps the stored place for when that monitor is back.
-    const POINT on = placeOnScreen({s_.wx, s_.wy}, p_.Monitors());
+    const POINT on = placeOnScreen({s_.wx, s_.wy}, p_.Monitors(), surfaces_.g.window);
     s_.wx = on.x;
     s_.wy = on.y;
     p_.SetFormLeft(s_.wx * p_.TwipsPerPixelX());
@@ -54,15 +57,15 @@ void Form1::Form_Load() {
         nid.bytes[24 + i] = static_cast<uint8_t>(tip[i]);
     p_.Shell_NotifyIconA(kNIM_ADD, nid);
 
-    p_.SetFormWidth(88 * p_.TwipsPerPixelX());
-    p_.SetFormHeight(88 * p_.TwipsPerPixelY());
-    const HRGN region = p_.CreateEllipticRgn(1, 1, 88, 88);
-    p_.SetWindowRgn(hwnd_, region, -1);
+    sizeAndShape();
     p_.SetWindowPos(hwnd_, kHWND_TOPMOST, 0, 0, 0, 0, kSWP_SHOWWINDOW | kSWP_NOMOVE | kSWP_NOSIZE);
-    s_.hotr = s_.wx + 87;
-    s_.hotb = s_.wy + 87;
+    s_.hotr = s_.wx + surfaces_.g.zone;
+    s_.hotb = s_.wy + surfaces_.g.zone;
     placed_ = true;
     buildSheets(p_, surfaces_);
+    // Put onto a monitor of another scale on the way (Windows tells it while the window moves,
+    // before the clock has a zone to keep): sized, shaped and drawn at that monitor's scale.
+    if (p_.FormScale() != surfaces_.g.scale) Form_ScaleChanged();
     p_.SetFormVisible(true);
 }
 
@@ -97,8 +100,32 @@ void Form1::Timer1_Timer() {
     }
 }
 
+void Form1::sizeAndShape() {
+    const artgen::FaceGeometry& g = surfaces_.g;
+    p_.SetFormWidth(g.window * p_.TwipsPerPixelX());
+    p_.SetFormHeight(g.window * p_.TwipsPerPixelY());
+    const HRGN region = p_.CreateEllipticRgn(g.regionFrom, g.regionFrom, g.regionTo, g.regionTo);
+    p_.SetWindowRgn(hwnd_, region, -1);
+}
+
+void Form1::Form_ScaleChanged() {
+    const double scale = p_.FormScale();
+    if (!placed_ || scale == surfaces_.g.scale) return;
+    // The zone keeps its kind: the extent of startup, or the longer one after a mouse-down.
+    const artgen::FaceGeometry before = surfaces_.g;
+    const bool dragged = s_.hotr - s_.wx == before.dragZone && before.dragZone != before.zone;
+    surfaces_ = Surfaces(scale);
+    const artgen::FaceGeometry& g = surfaces_.g;
+    sizeAndShape();
+    s_.hotr = s_.wx + (dragged ? g.dragZone : g.zone);
+    s_.hotb = s_.wy + (dragged ? g.dragZone : g.zone);
+    buildSheets(p_, surfaces_);
+    drawface(p_, s_, st_, surfaces_);
+    keepOnScreen();
+}
+
 void Form1::keepOnScreen() {
-    const POINT on = placeOnScreen({s_.wx, s_.wy}, p_.Monitors());
+    const POINT on = placeOnScreen({s_.wx, s_.wy}, p_.Monitors(), surfaces_.g.window);
     if (on.x == s_.wx && on.y == s_.wy) return;
     p_.SetFormLeft(on.x * p_.TwipsPerPixelX());
     p_.SetFormTop(on.y * p_.TwipsPerPixelY());

@@ -41,6 +41,9 @@ public:
     void Form_Moved(int32_t x, int32_t y) override;
     // A place no longer wholly on a monitor's work area moves onto the nearest one, unwritten.
     void Screens_Changed() override;
+    // At a new scale: the window's size and shape, the hide zone's extent and the face follow;
+    // the place (top-left, device pixels) stays, nothing is written.
+    void Form_ScaleChanged() override;
     // A clock hidden by "Quenby " comes back; one hidden under the pointer stays hidden.
     void Form_ShowAsked() override;
     void Command1_Click() override { F3_.ok(); }
@@ -74,6 +77,8 @@ private:
     void popup(int flags);
     // Puts the window at the nearest place wholly on a monitor, when it is not on one.
     void keepOnScreen();
+    // The window's size and elliptic region at the surfaces' scale.
+    void sizeAndShape();
 
     Platform& p_;
     ClockState s_;

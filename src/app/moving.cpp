@@ -1,6 +1,7 @@
 // Moving the window by a drag of the face, and the pop-up menu that the face's right button
 // and the tray icon's open.
 #include "app/clock.h"
+#include "app/screens.h"
 #include "platform/convert.h"
 #include "settings/settings.h"
 
@@ -19,12 +20,14 @@ void Form1::Picture1_MouseDown(int16_t button, int16_t /*shift*/, float /*x*/, f
     } else if (button == 2) {
         popup(kPopupMenuRightButton);
     }
+    const artgen::FaceGeometry& g = surfaces_.g;
     s_.wx = twipsToPixels(p_.FormLeft(), p_.TwipsPerPixelX());
-    s_.hotr = s_.wx + 94;
+    s_.hotr = s_.wx + g.dragZone;
     s_.wy = twipsToPixels(p_.FormTop(), p_.TwipsPerPixelY());
-    s_.hotb = s_.wy + 94;
-    wini(p_, kSettingWx, decimalText(s_.wx));
-    wini(p_, kSettingWy, decimalText(s_.wy));
+    s_.hotb = s_.wy + g.dragZone;
+    // Stored in logical pixels, the units the file has always had.
+    wini(p_, kSettingWx, decimalText(toLogicalPixels(s_.wx, g.scale)));
+    wini(p_, kSettingWy, decimalText(toLogicalPixels(s_.wy, g.scale)));
 }
 
 void Form1::Form_Moved(int32_t x, int32_t y) {

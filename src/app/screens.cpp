@@ -2,6 +2,8 @@
 #include "app/screens.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tw {
 
@@ -34,10 +36,19 @@ double distance2(const Box& a, const Box& b) {
 
 int64_t clampInto(int64_t v, int64_t low, int64_t high) { return high < low ? low : std::clamp(v, low, high); }
 
+int32_t rounded(double v) {
+    constexpr double kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::llround(std::clamp(v, kLow, kHigh)));
+}
+
 }  // namespace
 
-POINT placeOnScreen(POINT place, const std::vector<Monitor>& monitors) {
-    const Box disc{place.x, place.y, int64_t{place.x} + kFormPixels, int64_t{place.y} + kFormPixels};
+int32_t toDevicePixels(int32_t logical, double scale) { return scale == 1 ? logical : rounded(logical * scale); }
+
+int32_t toLogicalPixels(int32_t device, double scale) { return scale == 1 ? device : rounded(device / scale); }
+
+POINT placeOnScreen(POINT place, const std::vector<Monitor>& monitors, int32_t size) {
+    const Box disc{place.x, place.y, int64_t{place.x} + size, int64_t{place.y} + size};
     const Monitor* nearest = nullptr;
     int64_t bestOverlap = 0;
     double bestDistance = 0;
@@ -56,8 +67,8 @@ POINT placeOnScreen(POINT place, const std::vector<Monitor>& monitors) {
     if (nearest == nullptr) return place;
     const Box work = box(nearest->work);
     POINT on;
-    on.x = static_cast<int32_t>(clampInto(place.x, work.left, work.right - kFormPixels));
-    on.y = static_cast<int32_t>(clampInto(place.y, work.top, work.bottom - kFormPixels));
+    on.x = static_cast<int32_t>(clampInto(place.x, work.left, work.right - size));
+    on.y = static_cast<int32_t>(clampInto(place.y, work.top, work.bottom - size));
     return on;
 }
 

@@ -59,14 +59,19 @@ void paintPicture(Surface& dst, const Surface& pic, int dx, int dy, int dw, int 
     assert(std::abs(dw) == sw && std::abs(dh) == sh && "paintPicture does not scale");
     const int stepX = dw < 0 ? -1 : 1;
     const int stepY = dh < 0 ? -1 : 1;
+    // The source columns i whose source and destination pixels both exist, as one run.
+    int first = std::max(0, -sx), last = std::min(sw, pic.width - sx);  // last: just past
+    if (stepX > 0) first = std::max(first, -dx), last = std::min(last, dst.width - dx);
+    else first = std::max(first, dx - (dst.width - 1)), last = std::min(last, dx + 1);
+    if (first >= last) return;
     for (int j = 0; j < sh; ++j) {
         const int ty = dy + stepY * j;
-        if (ty < 0 || ty >= dst.height || !pic.contains(0, sy + j)) continue;
-        for (int i = 0; i < sw; ++i) {
-            const int tx = dx + stepX * i;
-            if (tx < 0 || tx >= dst.width || !pic.contains(sx + i, sy + j)) continue;
-            dst.at(tx, ty) = pic.at(sx + i, sy + j);
-        }
+        if (ty < 0 || ty >= dst.height || sy + j < 0 || sy + j >= pic.height) continue;
+        const uint32_t* in = &pic.pixels[static_cast<size_t>(sy + j) * pic.width + sx];
+        uint32_t* out = &dst.pixels[static_cast<size_t>(ty) * dst.width];
+        if (stepX > 0) std::copy(in + first, in + last, out + dx + first);
+        else
+            for (int i = first; i < last; ++i) out[dx - i] = in[i];
     }
 }
 

@@ -413,8 +413,9 @@ class Image:
 class Clock:
     """The program under test, copied into a folder of its own with its settings file."""
 
-    def __init__(self, session, binary, ini=None, folder=None, env=None, viewable=True):
+    def __init__(self, session, binary, ini=None, folder=None, env=None, viewable=True, size=88):
         self.session = session
+        self.size = size  # the window's width and height: 88 at 1x, more at the desktop's scale
         self.viewable = viewable  # False: its window is found whether it is mapped or not
         self.folder = folder or tempfile.mkdtemp(prefix="app-", dir=session.tmp)
         self.exe = os.path.join(self.folder, "tarnwell")
@@ -434,7 +435,7 @@ class Clock:
                 i = self.session.info(win)
             except (subprocess.CalledProcessError, AttributeError):
                 continue
-            if i["w"] == 88 and i["h"] == 88 and (i["viewable"] or not self.viewable):
+            if i["w"] == self.size and i["h"] == self.size and (i["viewable"] or not self.viewable):
                 return win
         return None
 

@@ -69,6 +69,7 @@ class UserClock(Clock):
     def __init__(self, session, binary, folder, home, env=None, name="tarnwell", wait_window=True):
         self.session = session
         self.viewable = True
+        self.size = 88
         self.folder = folder
         self.exe = os.path.join(folder, "tarnwell")
         if not os.path.exists(self.exe):

@@ -57,13 +57,15 @@ def placement_from_settings(session, binary):
 
 @session_case()
 def window_pixels_are_screen_pixels(session, binary):
-    # A screen set to 192 dots per inch and a scale factor asked for in the environment change
-    # nothing: the window is 88 x 88 screen pixels at the stored place.
-    subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", env=session.env, text=True, check=True, timeout=10)
-    clock = Clock(session, binary, ini=ini_at(120, 90), env={"QT_SCALE_FACTOR": "2"})
+    # A screen set to 144 dots per inch and a scale factor of 2 asked for in the environment: the
+    # clock draws itself at 1.5 x 2 = 3 times, 264 x 264 screen pixels at three times the stored
+    # place, and Qt scales nothing on top.
+    subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 144\n", env=session.env, text=True, check=True, timeout=10)
+    session.move_pointer(900, 700)  # out of the larger zone
+    clock = Clock(session, binary, ini=ini_at(120, 90), env={"QT_SCALE_FACTOR": "2"}, size=264)
     info = clock.info()
-    check((info["x"], info["y"], info["w"], info["h"]) == (120, 90, 88, 88), f"placement at 192 dpi: {info}")
-    check(session.shape(clock.window)["bounding"] == (86, 86, 1, 1), "the shape at 192 dpi")
+    check((info["x"], info["y"], info["w"], info["h"]) == (360, 270, 264, 264), f"placement at 3x: {info}")
+    check(session.shape(clock.window)["bounding"] == (260, 260, 3, 3), "the shape at 3x")
 
 
 @session_case()

@@ -1,6 +1,8 @@
 // The alarm dialog's widgets, built from the layout table at 15 twips to the pixel.
 #include "platform/qt/alarmdialog.h"
 
+#include "platform/qt/scale.h"
+
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -36,12 +39,12 @@ int16_t valueOf(int state) {
     }
 }
 
-// Qt scales for the screen itself: the layout is placed at 15 twips to the pixel.
-constexpr double kTwipsPerPixel = 15;
+// The layout is placed at 15 twips to the logical pixel, at the desktop's scale.
+double twipsPerPixel() { return 15 / screenScale(); }
 
 QRect pixels(const DialogControl& c) {
-    return {twipsToPixels(c.left, kTwipsPerPixel), twipsToPixels(c.top, kTwipsPerPixel),
-            twipsToPixels(c.width, kTwipsPerPixel), twipsToPixels(c.height, kTwipsPerPixel)};
+    const double t = twipsPerPixel();
+    return {twipsToPixels(c.left, t), twipsToPixels(c.top, t), twipsToPixels(c.width, t), twipsToPixels(c.height, t)};
 }
 
 QLabel* label(QWidget* parent, const char* text, QRect at, bool sizedToText) {
@@ -63,10 +66,10 @@ AlarmDialogView::AlarmDialogView(AlarmFields& fields)
     setWindowTitle(QString::fromLatin1(kAlarmDialogCaption));
     // The layout is made for the system's 8-point dialog font: 11 pixels.
     QFont small = font();
-    small.setPixelSize(11);
+    small.setPixelSize(static_cast<int>(std::lround(11 * screenScale())));
     setFont(small);
-    setFixedSize(twipsToPixels(kAlarmDialogWidthTwips, kTwipsPerPixel),
-                 twipsToPixels(kAlarmDialogHeightTwips, kTwipsPerPixel));
+    setFixedSize(twipsToPixels(kAlarmDialogWidthTwips, twipsPerPixel()),
+                 twipsToPixels(kAlarmDialogHeightTwips, twipsPerPixel()));
     setSizeGripEnabled(false);
 
     // The widgets in the table's order, each frame before the controls it holds, which are

@@ -44,6 +44,8 @@ struct SessionHost {
     std::function<void(int16_t button, int16_t shift, int x, int y)> press;
     // The hide zone as the core has it now; nullopt before it has one.
     std::function<std::optional<TickWatch>()> zone;
+    // The session's own scale (surfaceScale) changed: the clock draws itself anew at it.
+    std::function<void()> scaleChanged;
 };
 
 class ClockSession {
@@ -57,6 +59,12 @@ public:
     virtual TickInput* tickInput() = 0;
     // Qt's X connection, where the tray speaks XEmbed; null off X11.
     virtual const X11* x11() const { return nullptr; }
+    // Whether the window's pixels are the X screen's, so that the clock draws itself at the
+    // desktop's scale there (qt/scale.h); the layer surface's buffer keeps the 1x size.
+    virtual bool screenPixels() const { return x11() != nullptr; }
+    // The scale of a session whose surface has one of its own (the layer surface's buffer
+    // scale): its places, pointer and presses are then in device pixels, the surface's times it.
+    virtual std::optional<double> surfaceScale() const { return std::nullopt; }
 
     // The place the window asks for (its top-left corner), and asking for another.
     virtual QPoint askedPlace() const = 0;

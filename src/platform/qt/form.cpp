@@ -9,7 +9,9 @@
 #include <cmath>
 
 #include "platform/qt/platform.h"
+#include "platform/qt/scale.h"
 #include "platform/qt/window.h"
+#include "resources/gen/geometry.h"
 
 namespace tw::qt {
 
@@ -35,8 +37,17 @@ void QtPlatform::SetFormTop(double twips) {
     session_->askPlace({session_->askedPlace().x(), pixels(twips)});
 }
 
+// On X11 (and the Xwayland path) window pixels are screen pixels at the desktop's scale; the
+// layer surface keeps its 88 x 88 buffer.
+double QtPlatform::FormScale() {
+    if (const std::optional<double> own = session_->surfaceScale()) return *own;
+    return session_->screenPixels() ? screenScale() : 1;
+}
+
 void QtPlatform::SetFormWidth(double twips) {
-    if (form_) form_->resize(pixels(twips), form_->height());
+    if (!form_) return;
+    form_->resize(pixels(twips), form_->height());
+    form_->setFaceSize(artgen::faceGeometry(FormScale()).picture);  // Picture1 at the window's scale
 }
 
 void QtPlatform::SetFormHeight(double twips) {
@@ -100,6 +111,9 @@ int32_t QtPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const 
     return 0;
 }
 
+// The drag (platform.h): the window follows the pointer; the core hears of no place meanwhile,
+// so its ticks test the hide zone of the place before the drag; once the button is up the new
+// place is read once, and the core reads that.
 void QtPlatform::moveWithPointer() {
     const Pointer start = pointer();
     if (!start.left) return;  // released already: nothing to follow
@@ -108,6 +122,7 @@ void QtPlatform::moveWithPointer() {
     const QPoint origin = session_->realPlace().value_or(session_->askedPlace());
     const QPoint grip = dragGrip(pressAt_, QPoint(start.x, start.y), origin);
     QPoint target = origin;
+    places_.dragStarted();
 
     // The window follows the pointer on every motion event the window still gets, and on a
     // short poll besides: once the capture is released the events may go elsewhere, and the
@@ -138,14 +153,20 @@ void QtPlatform::moveWithPointer() {
     if (form_) form_->onPointerEvent = nullptr;
 
     // The caller reads the position back at once: give the window manager a moment to carry
-    // out the last move.
-    if (!form_ || target == origin || !session_->mapped()) return;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 300) {
-        if (session_->realPlace().value_or(target) == target) break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // out the last move. The reading that ends the wait is the place after the drag, read once:
+    // a window manager's transient place a moment later (i3's (-15, -15)) is not half of it.
+    std::optional<QPoint> dropped;
+    if (form_ && target != origin && session_->mapped()) {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            dropped = session_->realPlace();
+            if (dropped.value_or(target) == target || waited.elapsed() >= 300) break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
     }
+    if (!dropped && form_) dropped = session_->place();
+    places_.dragEnded(dropped.value_or(target));
 }
 
 void QtPlatform::RefreshPicture1(const Surface& image) {

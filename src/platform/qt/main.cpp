@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/commandline.h"
 #include "platform/qt/clocksession.h"
 #include "platform/qt/platform.h"
+#include "platform/qt/scale.h"
 #include "platform/qt/x11/pointer.h"
 #include "platform/qt/x11/sessionbus.h"
 
@@ -73,7 +75,14 @@ int main(int argc, char** argv) {
         if (display == nullptr) return 1;
     }
 
-    // Window pixels are screen pixels: 15 twips to the pixel, whatever the screen's density.
+    // Window pixels are screen pixels: 15 twips to the pixel, whatever the screen's density. The
+    // desktop's scale (Xft.dpi, Qt's scale factors) becomes the font DPI, which the menus, boxes
+    // and dialog follow, and the clock draws itself at it (qt/scale.h).
+    const double scale = tw::qt::clockScale(
+        tw::qt::desktopScale(display, screen, qgetenv("QT_SCALE_FACTOR"), qgetenv("QT_SCREEN_SCALE_FACTORS")));
+    tw::qt::setScreenScale(scale);
+    if (scale != 1 && qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
+        qputenv("QT_FONT_DPI", QByteArray::number(static_cast<int>(std::lround(96 * scale))));
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qunsetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");

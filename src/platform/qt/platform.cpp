@@ -63,6 +63,7 @@ QtPlatform::QtPlatform(std::unique_ptr<ClockSession> session)
             [&](FormEvents& e) { e.Picture1_MouseDown(button, shift, static_cast<float>(x), static_cast<float>(y)); });
     };
     host.zone = [this] { return events_ ? events_->Timer1_Watch() : std::nullopt; };
+    host.scaleChanged = [this] { deliver([](FormEvents& e) { e.Form_ScaleChanged(); }); };
     session_->attach(*form_, std::move(host));  // the native window exists from here on, unmapped
     timer1_ = std::make_unique<ClockTicks>(
         [this] {

@@ -63,6 +63,7 @@ public:
     // ---- form runtime ----
     HICON LoadFormIcon(int id) override;
     HWND FormHwnd() override;
+    double FormScale() override;  // qt/scale.h: the desktop's scale, in quarter steps
     double TwipsPerPixelX() override { return kTwipsPerPixel; }
     double TwipsPerPixelY() override { return kTwipsPerPixel; }
     void SetFormLeft(double twips) override;

@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "platform/qt/platform.h"
+
+#include <cmath>
 #include "platform/qt/screens.h"
 #include "platform/qt/window.h"
 
@@ -75,8 +77,17 @@ std::vector<Monitor> monitorsOf(const std::vector<std::pair<QRect, QRect>>& scre
 }
 
 std::vector<Monitor> QtPlatform::Monitors() {
+    // Qt's screens are the X screen's; a surface with a scale of its own counts in its device pixels.
+    const double scale = session_->surfaceScale().value_or(1);
+    auto scaled = [scale](QRect r) {
+        if (scale == 1) return r;
+        return QRect(
+            QPoint(static_cast<int>(std::lround(r.left() * scale)), static_cast<int>(std::lround(r.top() * scale))),
+            QSize(static_cast<int>(std::lround(r.width() * scale)), static_cast<int>(std::lround(r.height() * scale))));
+    };
     std::vector<std::pair<QRect, QRect>> screens;
-    for (const QScreen* s : QGuiApplication::screens()) screens.emplace_back(s->geometry(), s->availableGeometry());
+    for (const QScreen* s : QGuiApplication::screens())
+        screens.emplace_back(scaled(s->geometry()), scaled(s->availableGeometry()));
     return monitorsOf(screens);
 }
 

@@ -13,8 +13,7 @@ namespace tw::qt {
 
 namespace {
 
-constexpr int kFace = 86;    // Picture1: the face surface in the window's top-left corner
-constexpr int kWindow = 88;  // Form1
+constexpr int kWindow = 88;  // Form1 until the core sizes it
 
 int16_t buttonNumber(Qt::MouseButton b) {
     switch (b) {
@@ -48,46 +47,63 @@ ClockWindow::ClockWindow()
     image_.fill(Qt::black);  // until the first tick draws the face
 }
 
+void ClockWindow::fitImage() {
+    // Until the core sizes the window, the image keeps the 1x size.
+    if (!testAttribute(Qt::WA_Resized) || (image_.width() == width() && image_.height() == height())) return;
+    image_ = QImage(width(), height(), image_.format());
+    image_.fill(Qt::black);
+    disc_.clear();  // the core gives the disc at the new size next
+}
+
 QRect ClockWindow::setFace(const Surface& face) {
-    // The face goes to the top-left corner, cut to the face's size. The region reaches one column
-    // and one row past the face: its edge pixels are repeated there so that the disc looks whole.
-    // Rows that come out as they were are left alone.
-    const int w = std::min(face.width, kFace), h = std::min(face.height, kFace);
-    const int rows = h == kFace ? kFace + 1 : h;
-    int top = kWindow, bottom = 0;
-    QRgb row[kFace + 1];
+    // The face goes to the top-left corner, cut to the face's size. The region reaches past a
+    // whole face, to all but the window's last column and row (one of each at 1x): the face's edge
+    // pixels are repeated there so that the disc looks whole. Rows that come out as they were are
+    // left alone.
+    fitImage();
+    const int window = image_.width(), full = std::min(faceSize_, window);
+    const int w = std::min(face.width, full), h = std::min(face.height, full);
+    if (w <= 0 || h <= 0) return {};
+    const int rows = h == full ? std::max(h, image_.height() - 1) : h, span = std::max(full, window - 1);
+    int top = image_.height(), bottom = 0;
+    std::vector<QRgb> row(static_cast<size_t>(span));
+    const size_t bytes = row.size() * sizeof(QRgb);
     for (int y = 0; y < rows; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        std::memcpy(row, line, sizeof row);
+        std::memcpy(row.data(), line, bytes);
         const uint32_t* from = face.pixels.data() + static_cast<size_t>(std::min(y, h - 1)) * face.width;
         for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | from[x];
-        if (w == kFace) row[kFace] = row[kFace - 1];
-        if (!disc_.empty()) cutRow(row, kFace + 1, y);
-        if (std::memcmp(line, row, sizeof row) == 0) continue;
-        std::memcpy(line, row, sizeof row);
+        if (w == full)
+            for (int x = w; x < span; ++x) row[x] = row[w - 1];
+        if (!disc_.empty()) cutRow(row.data(), span, y);
+        if (std::memcmp(line, row.data(), bytes) == 0) continue;
+        std::memcpy(line, row.data(), bytes);
         top = std::min(top, y);
         bottom = y + 1;
     }
-    return top < bottom ? QRect(0, top, kWindow, bottom - top) : QRect();
+    return top < bottom ? QRect(0, top, window, bottom - top) : QRect();
 }
 
 void ClockWindow::useAlpha() {
     setAttribute(Qt::WA_TranslucentBackground);
-    image_ = QImage(kWindow, kWindow, QImage::Format_ARGB32_Premultiplied);
+    image_ = QImage(image_.width(), image_.height(), QImage::Format_ARGB32_Premultiplied);
     image_.fill(Qt::black);
 }
 
 void ClockWindow::setDisc(const std::vector<QRect>& spans) {
     if (image_.format() != QImage::Format_ARGB32_Premultiplied) return;
-    disc_.assign(kWindow, QRect());
+    fitImage();
+    const int size = image_.height();
+    disc_.assign(static_cast<size_t>(size), QRect());
     for (const QRect& r : spans)
-        if (r.top() >= 0 && r.top() < kWindow) disc_[static_cast<size_t>(r.top())] = r;
-    for (int y = 0; y < kWindow; ++y) cutRow(reinterpret_cast<QRgb*>(image_.scanLine(y)), kWindow, y);
+        if (r.top() >= 0 && r.top() < size) disc_[static_cast<size_t>(r.top())] = r;
+    for (int y = 0; y < size; ++y) cutRow(reinterpret_cast<QRgb*>(image_.scanLine(y)), image_.width(), y);
     update();
 }
 
 // Clears the pixels of row y outside the disc (transparent black, as premultiplied alpha wants).
 void ClockWindow::cutRow(QRgb* row, int width, int y) const {
+    if (y < 0 || static_cast<size_t>(y) >= disc_.size()) return;
     const QRect& span = disc_[static_cast<size_t>(y)];
     for (int x = 0; x < width; ++x)
         if (span.isEmpty() || x < span.left() || x > span.right()) row[x] = 0;
@@ -134,9 +150,11 @@ void ClockWindow::paintEvent(QPaintEvent* e) {
 void ClockWindow::faceDown(QMouseEvent* e) {
     const QPoint at = e->position().toPoint();
     // Presses outside Picture1 land on the form, which has no mouse-down handler.
-    if (at.x() < 0 || at.y() < 0 || at.x() >= kFace || at.y() >= kFace) return;
+    if (at.x() < 0 || at.y() < 0 || at.x() >= faceSize_ || at.y() >= faceSize_) return;
     // Where the window is cut by its alpha channel, the transparent corners take no presses.
-    if (!disc_.empty() && !disc_[static_cast<size_t>(at.y())].contains(at)) return;
+    if (!disc_.empty() &&
+        (static_cast<size_t>(at.y()) >= disc_.size() || !disc_[static_cast<size_t>(at.y())].contains(at)))
+        return;
     const int16_t button = buttonNumber(e->button());
     if (button != 0 && onFaceDown)
         onFaceDown(button, shiftNumber(e->modifiers()), static_cast<float>(at.x()), static_cast<float>(at.y()));

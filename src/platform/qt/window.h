@@ -38,13 +38,15 @@ public:
     // the window is painted from image() anew.
     void exposed();
 
-    // Puts the finished face (86 x 86) on the screen, the rows that changed of it; it is shown
-    // on every later expose as well.
+    // Puts the finished face (86 x 86 at 1x, the core's Picture1 at any scale) on the screen, the
+    // rows that changed of it; it is shown on every later expose as well.
     void showFace(const Surface& face);
     // The face into image() alone: returns the band of whole rows of the window that changed
     // (empty when none did).
     QRect setFace(const Surface& face);
-    // The window's pixels as they are to be shown: 88 x 88, RGB32.
+    // Picture1's size in the window (86 at 1x): what a face is cut to, what takes presses.
+    void setFaceSize(int size) { faceSize_ = size; }
+    // The window's pixels as they are to be shown: the window's size (88 x 88 at 1x), RGB32.
     const QImage& image() const { return image_; }
 
     // A press on the face: Button 1 left, 2 right, 4 middle; Shift 1, Ctrl 2, Alt 4.
@@ -76,8 +78,11 @@ protected:
 private:
     void faceDown(QMouseEvent* e);
     void cutRow(QRgb* row, int width, int y) const;
+    // image_ at the window's size, after the core has resized the window.
+    void fitImage();
 
-    QImage image_;  // 88 x 88: the face, its edge pixels repeated into the margin
+    QImage image_;       // the window's size: the face, its edge pixels repeated into the margin
+    int faceSize_ = 86;  // Picture1's width and height in this window
     bool unloading_ = false;
     // The face's rows go to the window past Qt's painting, where they can (on X11 alone).
     std::function<void(int top, int rows)> putRows_;

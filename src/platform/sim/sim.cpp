@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/bmp.h"
 #include "platform/ini.h"
@@ -91,8 +92,8 @@ void SimPlatform::advance(int64_t ms) {
 }
 
 void SimPlatform::moveWindowTo(int32_t x, int32_t y) {
-    left = x * 15.0;
-    top = y * 15.0;
+    left = x * TwipsPerPixelX();
+    top = y * TwipsPerPixelY();
 }
 
 FormEvents& SimPlatform::events() {
@@ -127,10 +128,20 @@ void SimPlatform::mouseDownOnFace(int16_t button) { events().Picture1_MouseDown(
 
 void SimPlatform::moveBySystem(int32_t x, int32_t y) {
     moveWindowTo(x, y);
-    events().Form_Moved(x, y);
+    if (!dragging_) events().Form_Moved(x, y);
 }
 
 void SimPlatform::screensChanged() { events().Screens_Changed(); }
+
+void SimPlatform::scaleChanged(double to) {
+    const double ratio = scale / to;  // twips are logical: a device pixel holds fewer at a larger scale
+    left *= ratio;
+    top *= ratio;
+    width *= ratio;
+    height *= ratio;
+    scale = to;
+    events().Form_ScaleChanged();
+}
 
 int SimPlatform::deliverShowRequests() {
     const int n = showRequests_;
@@ -262,7 +273,11 @@ int32_t SimPlatform::ReleaseCapture() {
 
 int32_t SimPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) {
     calls.push_back(fmt("SendMessageA(%d,0x%x,%d,%d)", hwnd, msg, wParam, lParam ? *lParam : -1));
-    if (hwnd == kHwnd && msg == kWM_NCLBUTTONDOWN && wParam == kHTCAPTION && onDrag) onDrag();
+    if (hwnd == kHwnd && msg == kWM_NCLBUTTONDOWN && wParam == kHTCAPTION && onDrag) {
+        const bool wasDragging = std::exchange(dragging_, true);
+        onDrag();
+        dragging_ = wasDragging;
+    }
     return 0;
 }
 
@@ -299,10 +314,12 @@ HWND SimPlatform::FormHwnd() {
 void SimPlatform::SetFormLeft(double twips) {
     calls.push_back(fmt("SetFormLeft(%g)", twips));
     left = twips;
+    if (onMoved) onMoved();
 }
 void SimPlatform::SetFormTop(double twips) {
     calls.push_back(fmt("SetFormTop(%g)", twips));
     top = twips;
+    if (onMoved) onMoved();
 }
 void SimPlatform::SetFormWidth(double twips) {
     calls.push_back(fmt("SetFormWidth(%g)", twips));

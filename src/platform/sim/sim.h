@@ -56,6 +56,8 @@ public:
     void moveWindowTo(int32_t x, int32_t y);
     // The monitors and work areas; none known by default.
     std::vector<Monitor> monitors;
+    // Device pixels to the logical pixel (FormScale); set before load, or change it by scaleChanged.
+    double scale = 1;
 
     // ---- the file system, as the settings' place rule sees it ----
     // The environment that names the user's settings folder (XDG_CONFIG_HOME, HOME). Left
@@ -74,9 +76,12 @@ public:
     std::optional<MenuItem> trayMenu();
     void chooseInTrayMenu(const std::string& name);
     void mouseDownOnFace(int16_t button);
-    // The window manager puts the window at (x, y), and the backend reports the real place.
+    // The window manager puts the window at (x, y), and the backend reports the real place;
+    // during a drag it is not reported (the drag's contract, platform.h).
     void moveBySystem(int32_t x, int32_t y);
     void screensChanged();  // after the test changed `monitors`
+    // The window goes onto a screen at another scale, keeping its place in device pixels.
+    void scaleChanged(double to);
     // Delivers the show requests that other programs sent; how many there were.
     int deliverShowRequests();
 
@@ -86,6 +91,7 @@ public:
     std::function<std::string(const MenuItem&, int)> onPopupMenu;  // returns the chosen item's name
     std::function<void()> onDrag;                                  // while the drag holds the button
     std::function<void()> onNow;                                   // right after each reading of Now
+    std::function<void()> onMoved;  // right after each SetFormLeft / SetFormTop (a monitor's DPI may change)
 
     // ---- what the program did ----
     std::vector<std::string> calls;    // every platform call, in order, e.g. "SetWindowPos(4660,-1,0,0,0,0,0x43)",
@@ -139,8 +145,9 @@ public:
     int32_t Shell_NotifyIconA(uint32_t message, const NotifyIconData& nid) override;
     HICON LoadFormIcon(int id) override;
     HWND FormHwnd() override;
-    double TwipsPerPixelX() override { return 15; }
-    double TwipsPerPixelY() override { return 15; }
+    double FormScale() override { return scale; }
+    double TwipsPerPixelX() override { return 15 / scale; }
+    double TwipsPerPixelY() override { return 15 / scale; }
     void SetFormLeft(double twips) override;
     void SetFormTop(double twips) override;
     void SetFormWidth(double twips) override;
@@ -201,7 +208,8 @@ private:
     FormEvents* events_ = nullptr;
     int64_t nowMs_ = 0;
     std::shared_ptr<Claims> claims_;
-    int showRequests_ = 0;  // sent by other programs, not yet delivered
+    int showRequests_ = 0;   // sent by other programs, not yet delivered
+    bool dragging_ = false;  // inside the drag's SendMessageA
 };
 
 }  // namespace tw::sim

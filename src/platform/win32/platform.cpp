@@ -10,6 +10,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/text.h"
+#include "resources/gen/geometry.h"
 
 namespace tw_win32 {
 
@@ -25,7 +26,6 @@ static_assert(kBoundaryId != Win32Platform::kTrayRetryTimerId);
 // A shell that is not ready yet (at logon) or busy refuses the icon: it is offered again this
 // often until it is there.
 constexpr UINT kTrayRetryMs = 1000;
-constexpr int kPictureSize = 86;  // Picture1, in the window's top-left corner
 
 // Another program may hold the clipboard for a moment: ten tries over about 100 ms, then the
 // command gives up without a word, as every other failed call of the clock does.
@@ -68,12 +68,7 @@ std::string lastErrorText() {
 }  // namespace
 
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
-    // Twips follow the screen's dots per inch: 15 to the pixel at 96.
-    const WindowDc screen(nullptr);
-    const int dpiX = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
-    const int dpiY = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
-    if (dpiX > 0) twipsPerPixelX_ = 1440.0 / dpiX;
-    if (dpiY > 0) twipsPerPixelY_ = 1440.0 / dpiY;
+    takeDpi(windowDpi(nullptr));  // the system's, until the window is there
     background_.reset(::CreateSolidBrush(colorRef(tw::kBoxBackground)));
 }
 
@@ -103,6 +98,7 @@ bool Win32Platform::create() {
         error_ = "win32 backend: cannot create the clock window: " + lastErrorText();
         return false;
     }
+    takeDpi(windowDpi(hwnd_));  // the monitor's the window was made on
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     // A clock running elevated gets the restarted taskbar's broadcast too: the message filter
     // lets it through from the lower integrity level of the shell.
@@ -163,7 +159,7 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             ticks_.clockChanged();
             onScreensChanged();
             break;
-        case WM_DPICHANGED: onScreensChanged(); break;
+        case WM_DPICHANGED: onDpiChanged(wParam, lParam); return 0;
         case WM_SETTINGCHANGE:
             if (wParam == SPI_SETWORKAREA) onScreensChanged();
             break;
@@ -190,8 +186,8 @@ void Win32Platform::onPaint() {
     ::GetClientRect(hwnd_, &client);
     int shownW = 0, shownH = 0;
     if (picture_ != nullptr && picture_->width > 0 && picture_->height > 0) {
-        shownW = std::min(picture_->width, kPictureSize);
-        shownH = std::min(picture_->height, kPictureSize);
+        shownW = picture_->width;
+        shownH = picture_->height;
         BITMAPINFO bmi{};
         bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
         bmi.bmiHeader.biWidth = picture_->width;
@@ -230,7 +226,8 @@ void Win32Platform::onTimer(WPARAM id) {
 void Win32Platform::onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at) {
     const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
     // Only Picture1 has a mouse-down handler; the two-pixel margin beside it is Form1's.
-    if (events_ == nullptr || x < 0 || y < 0 || x >= kPictureSize || y >= kPictureSize) return;
+    const int size = picture_ != nullptr ? picture_->width : artgen::faceGeometry(FormScale()).picture;
+    if (events_ == nullptr || x < 0 || y < 0 || x >= size || y >= size) return;
     int16_t shift = 0;
     if ((keys & MK_SHIFT) != 0) shift |= 1;
     if ((keys & MK_CONTROL) != 0) shift |= 2;
@@ -341,7 +338,8 @@ int32_t Win32Platform::ReleaseCapture() { return ::ReleaseCapture(); }
 
 int32_t Win32Platform::SendMessageA(tw::HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) {
     const Modal modal(ticks_);  // the drag's window-move loop
-    // The moves of the caption drag are the user's: the core reads the place when it ends.
+    // The drag's contract (platform.h): its moves are the user's, none is reported, and the
+    // core reads the place when it ends.
     // The system's move loop may activate the window it moves (Wine's does): the window the
     // user was in gets the foreground back after it.
     const bool drag = toHwnd(hwnd) == hwnd_ && msg == WM_NCLBUTTONDOWN;
@@ -366,6 +364,7 @@ int32_t Win32Platform::BitBlt(tw::Surface& dst, int32_t x, int32_t y, int32_t w,
 
 int32_t Win32Platform::Shell_NotifyIconA(uint32_t message, const tw::NotifyIconData& nid) {
     NOTIFYICONDATAA data = toNotifyIconData(nid);
+    data.hIcon = trayIconFor(data.hIcon);
     const BOOL ok = ::Shell_NotifyIconA(message, &data);
     if (message == NIM_ADD) {
         trayIcon_ = data;  // also when no taskbar runs yet: it is added when one starts
@@ -383,9 +382,11 @@ int32_t Win32Platform::Shell_NotifyIconA(uint32_t message, const tw::NotifyIconD
 tw::HICON Win32Platform::LoadFormIcon(int id) {
     icon_.reset(static_cast<HICON>(
         ::LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_DEFAULTCOLOR)));
+    iconId_ = id;
+    smallIcon_.reset();
     if (icon_ && hwnd_ != nullptr) {
         ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
-        ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
+        ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(trayIconFor(icon_.get())));
     }
     return fromHandle(icon_.get());
 }

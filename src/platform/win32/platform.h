@@ -14,6 +14,11 @@
 
 namespace tw_win32 {
 
+// win32/dpi.cpp: a window's dots per inch (the system's where Windows has no per-window DPI),
+// and the small icon's size at a DPI.
+UINT windowDpi(HWND hwnd);
+int smallIconSize(UINT dpi);
+
 class Win32Platform final : public tw::Platform, private tw::TickDelivery::Host {
 public:
     explicit Win32Platform(HINSTANCE instance);
@@ -49,6 +54,7 @@ public:
 
     tw::HICON LoadFormIcon(int id) override;
     tw::HWND FormHwnd() override { return fromHandle(hwnd_); }
+    double FormScale() override;  // win32/dpi.cpp
     double TwipsPerPixelX() override { return twipsPerPixelX_; }
     double TwipsPerPixelY() override { return twipsPerPixelY_; }
     void SetFormLeft(double twips) override;
@@ -117,6 +123,11 @@ private:
     // the changes of displays, work areas and dots per inch.
     void onWindowPosChanged(const WINDOWPOS& pos);
     void onScreensChanged();
+    // win32/dpi.cpp: the window's DPI taken (twips follow it); WM_DPICHANGED; the tray's icon for
+    // the window's, at the small icon size.
+    void takeDpi(UINT dpi);
+    void onDpiChanged(WPARAM wParam, LPARAM lParam);
+    HICON trayIconFor(HICON icon);
 
     void dispatch(MSG& msg);
     void settleInput();
@@ -149,11 +160,14 @@ private:
     std::string error_;
     double twipsPerPixelX_ = 15;
     double twipsPerPixelY_ = 15;
+    UINT dpi_ = 96;  // the clock window's dots per inch
     std::array<Timer, 2> timers_{};
     tw::TickDelivery ticks_{*this};  // when Timer1 ticks
     tw::POINT tickPointer_;          // the pointer as GetCursorPos last found it
     bool trackingLeave_ = false;     // a WM_MOUSELEAVE is asked for
     Icon icon_;
+    Icon smallIcon_;  // the same icon at the small size: the window's small icon and the tray's
+    int iconId_ = 0;
     Brush background_;                         // the picture boxes' background colour
     const tw::Surface* picture_ = nullptr;     // what Picture1 shows, owned by the core
     std::optional<NOTIFYICONDATAA> trayIcon_;  // the record last added, while not deleted

@@ -3,6 +3,7 @@
 
 #include <QPointer>
 
+#include <cmath>
 #include <utility>
 
 #include "platform/qt/wayland/layershell.h"
@@ -25,18 +26,27 @@ public:
         window.useAlpha();
         window.winId();
         layer_->onInput = host.input;  // the tick reads the pointer and Ctrl anew; the drag follows it
-        layer_->onPress = [press = host.press](int16_t button, int16_t shift, int x, int y) {
+        layer_->onPress = [this, press = host.press](int16_t button, int16_t shift, int x, int y) {
             // The handler's menu or drag runs an event loop of its own inside this event's
             // dispatch, which reads the next ones (libwayland lets go of the queue while a
             // listener runs); the drag then starts where the press was.
-            if (pressOnFace(x, y) && press) press(button, shift, x, y);
+            const int s = layer_->scale();
+            if (pressOnFace(x, y) && press) press(button, shift, x * s, y * s);
         };
+        layer_->onScale = host.scaleChanged;
     }
     TickInput* tickInput() override { return qt_->tickInput(); }
     const X11* x11() const override { return qt_->x11(); }
+    bool screenPixels() const override { return false; }
+    // The buffer scale: the core's pixels are the output's device pixels, the surface's (and the
+    // margins', the pointer's) that many times fewer.
+    std::optional<double> surfaceScale() const override { return layer_->scale(); }
 
-    QPoint askedPlace() const override { return {layer_->x(), layer_->y()}; }
-    void askPlace(QPoint at) override { layer_->setPlace(at.x(), at.y()); }
+    QPoint askedPlace() const override { return QPoint(layer_->x(), layer_->y()) * layer_->scale(); }
+    void askPlace(QPoint at) override {
+        const double s = layer_->scale();
+        layer_->setPlace(static_cast<int>(std::lround(at.x() / s)), static_cast<int>(std::lround(at.y() / s)));
+    }
     std::optional<QPoint> realPlace() const override { return askedPlace(); }
     QPoint place() const override { return askedPlace(); }
 
@@ -48,15 +58,21 @@ public:
     void keepAbove(bool /*wasMapped*/) override {}  // the overlay layer is above every window
     void setShape(const std::vector<QRect>& spans) override {
         if (window_) window_->setDisc(spans);
-        layer_->setDisc(spans);
+        // The input region in surface pixels: every scale-th row of the disc, its span divided.
+        const int s = layer_->scale();
+        std::vector<QRect> surface;
+        for (const QRect& r : spans)
+            if (r.top() % s == 0) surface.emplace_back(r.left() / s, r.top() / s, (r.width() + s - 1) / s, 1);
+        layer_->setDisc(surface);
     }
     void showFace(const Surface& face) override {
         if (window_ && !window_->setFace(face).isEmpty()) layer_->setImage(window_->image());
     }
 
     Pointer pointer(bool /*sample*/) override {
-        return layerPointer(layer_->over(), {layer_->pointerX(), layer_->pointerY()}, askedPlace(), layer_->ctrl(),
-                            layer_->leftDown());
+        const int s = layer_->scale();
+        return layerPointer(layer_->over(), QPoint(layer_->pointerX(), layer_->pointerY()) * s, askedPlace(),
+                            layer_->ctrl(), layer_->leftDown());
     }
     void releasePointer() override { qt_->releasePointer(); }
     void flush() override { qt_->flush(); }

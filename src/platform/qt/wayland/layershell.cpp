@@ -7,6 +7,7 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,9 +21,9 @@ namespace tw::qt {
 
 namespace {
 
-constexpr int kSize = 88;
-constexpr int kStride = kSize * 4;
-constexpr int kBufferBytes = kStride * kSize;
+constexpr int kSize = 88;     // surface pixels
+constexpr int kMaxScale = 3;  // the largest buffer scale drawn at; larger outputs scale it up
+constexpr int kBufferBytes = kSize * kMaxScale * kSize * kMaxScale * 4;  // room for any scale
 constexpr int kBuffers = 3;  // two for the face in turn, one that shows nothing
 
 }  // namespace
@@ -42,7 +43,14 @@ struct LayerClock::Wl {
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
     void* pixels = nullptr;  // kBuffers buffers of the pool, one after the other
-    wl_buffer* buffers[kBuffers] = {};
+    wl_shm_pool* pool = nullptr;
+    wl_buffer* buffers[kBuffers] = {};  // at the buffer scale
+    struct Output {
+        wl_output* output;
+        int scale;
+    };
+    std::vector<Output> outputs;
+    std::vector<wl_output*> entered;  // the outputs the surface is on
     int nextFace = 0;
     uint32_t ctrlMask = 0;  // the modifier mask of Control in the keyboard's keymap
 };
@@ -61,7 +69,11 @@ struct LayerEvents {
         else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0)
             w.relativeManager = static_cast<zwp_relative_pointer_manager_v1*>(
                 wl_registry_bind(r, name, &zwp_relative_pointer_manager_v1_interface, 1));
-        else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+        else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
+            auto* output = static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, 2));
+            w.outputs.push_back({output, 1});
+            wl_output_add_listener(output, &outputListener, data);
+        } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
             w.layerShellVersion = std::min(version, 4u);
             w.layerShell = static_cast<zwlr_layer_shell_v1*>(
                 wl_registry_bind(r, name, &zwlr_layer_shell_v1_interface, w.layerShellVersion));
@@ -178,7 +190,29 @@ struct LayerEvents {
         c->placesInFlight_.pop_front();
     }
 
+    static void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                               int32_t) {}
+    static void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+    static void outputDone(void* data, wl_output*) { self(data)->rescale(); }
+    static void outputName(void*, wl_output*, const char*) {}  // versions 4 and up, never bound
+    static void outputScale(void* data, wl_output* output, int32_t factor) {
+        for (auto& o : self(data)->wl_->outputs)
+            if (o.output == output) o.scale = factor;
+    }
+    static void surfaceEnter(void* data, wl_surface*, wl_output* output) {
+        self(data)->wl_->entered.push_back(output);
+        self(data)->rescale();
+    }
+    static void surfaceLeave(void* data, wl_surface*, wl_output* output) {
+        auto& e = self(data)->wl_->entered;
+        e.erase(std::remove(e.begin(), e.end(), output), e.end());
+        self(data)->rescale();
+    }
+
     static constexpr wl_registry_listener registryListener = {global, globalRemove};
+    static constexpr wl_output_listener outputListener = {outputGeometry, outputMode, outputDone,
+                                                          outputScale,    outputName, outputName};
+    static constexpr wl_surface_listener surfaceListener = {surfaceEnter, surfaceLeave};
     static constexpr zwlr_layer_surface_v1_listener layerListener = {configure, closed};
     static constexpr wl_seat_listener seatListener = {capabilities, seatName};
     static constexpr wl_pointer_listener pointerListener = {enter, leave,      motion,   button,       axis,
@@ -214,13 +248,14 @@ std::unique_ptr<LayerClock> LayerClock::open() {
         return nullptr;
     }
     std::memset(w.pixels, 0, kBufferBytes * kBuffers);
-    wl_shm_pool* pool = wl_shm_create_pool(w.shm, fd, kBufferBytes * kBuffers);
-    for (int i = 0; i < kBuffers; ++i)
-        w.buffers[i] = wl_shm_pool_create_buffer(pool, i * kBufferBytes, kSize, kSize, kStride, WL_SHM_FORMAT_ARGB8888);
-    wl_shm_pool_destroy(pool);
+    w.pool = wl_shm_create_pool(w.shm, fd, kBufferBytes * kBuffers);
     ::close(fd);
+    wl_display_roundtrip(display);  // the outputs' scales
+    c->scale_ = 0;
+    c->rescale();
 
     w.surface = wl_compositor_create_surface(w.compositor);
+    wl_surface_add_listener(w.surface, &LayerEvents::surfaceListener, c.get());
     w.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
                                                     "tarnwell");
     zwlr_layer_surface_v1_add_listener(w.layer, &LayerEvents::layerListener, c.get());
@@ -248,6 +283,8 @@ LayerClock::~LayerClock() {
     if (w.surface) wl_surface_destroy(w.surface);
     for (wl_buffer* b : w.buffers)
         if (b) wl_buffer_destroy(b);
+    if (w.pool) wl_shm_pool_destroy(w.pool);
+    for (auto& o : w.outputs) wl_output_destroy(o.output);
     if (w.pixels) munmap(w.pixels, kBufferBytes * kBuffers);
     if (w.relative) zwp_relative_pointer_v1_destroy(w.relative);
     if (w.pointer) wl_pointer_destroy(w.pointer);
@@ -291,17 +328,40 @@ void LayerClock::setHidden(bool hidden, bool keepInput) {
     commit();
 }
 
+void LayerClock::rescale() {
+    Wl& w = *wl_;
+    // The largest scale of the outputs the surface is on; before it is on one, the first output's.
+    int scale = 0;
+    for (const auto& o : w.outputs)
+        if (std::find(w.entered.begin(), w.entered.end(), o.output) != w.entered.end())
+            scale = std::max(scale, o.scale);
+    if (scale == 0) scale = w.outputs.empty() ? 1 : w.outputs.front().scale;
+    scale = std::clamp(scale, 1, kMaxScale);
+    if (scale == scale_) return;
+    scale_ = scale;
+    const int size = kSize * scale_;
+    for (int i = 0; i < kBuffers; ++i) {
+        if (w.buffers[i]) wl_buffer_destroy(w.buffers[i]);
+        w.buffers[i] =
+            wl_shm_pool_create_buffer(w.pool, i * kBufferBytes, size, size, size * 4, WL_SHM_FORMAT_ARGB8888);
+    }
+    std::memset(static_cast<uint8_t*>(w.pixels) + (kBuffers - 1) * kBufferBytes, 0, kBufferBytes);
+    if (onScale) onScale();  // the face comes at the new size
+}
+
 void LayerClock::commit() {
     Wl& w = *wl_;
     if (!configured_) return;
+    const int size = kSize * scale_, stride = size * 4;
     wl_buffer* buffer = w.buffers[kBuffers - 1];  // shows nothing
-    if (!hidden_ && image_.width() == kSize && image_.height() == kSize) {
+    if (!hidden_ && image_.width() == size && image_.height() == size) {
         const int i = w.nextFace;
         w.nextFace = 1 - w.nextFace;
         auto* to = static_cast<uint8_t*>(w.pixels) + i * kBufferBytes;
-        for (int y = 0; y < kSize; ++y) std::memcpy(to + y * kStride, image_.constScanLine(y), kStride);
+        for (int y = 0; y < size; ++y) std::memcpy(to + y * stride, image_.constScanLine(y), stride);
         buffer = w.buffers[i];
     }
+    wl_surface_set_buffer_scale(w.surface, scale_);
     wl_region* region = wl_compositor_create_region(w.compositor);
     if (!hidden_ || keepInput_)
         for (const QRect& r : disc_) wl_region_add(region, r.x(), r.y(), r.width(), r.height());

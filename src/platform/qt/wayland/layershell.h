@@ -39,8 +39,13 @@ public:
     int y() const { return y_; }
     // The disc that takes the pointer (row spans, surface coordinates).
     void setDisc(const std::vector<QRect>& spans);
-    // The face (88 x 88, premultiplied ARGB), shown unless hidden.
+    // The face (88 x 88 surface pixels at the buffer scale: 88 * scale() image pixels,
+    // premultiplied ARGB), shown unless hidden.
     void setImage(const QImage& image);
+    // The buffer scale: the scale of the output the surface is on (1 where the compositor says
+    // none), and the change of it.
+    int scale() const { return scale_; }
+    std::function<void()> onScale;
     // Hidden: nothing shows; under the pointer (keepInput) the disc still takes the pointer, so
     // that its leaving is seen, else the pointer passes through.
     void setHidden(bool hidden, bool keepInput);
@@ -67,6 +72,8 @@ private:
     LayerClock() = default;
     void commit();
     void dispatch();
+    // The outputs' scales changed or the surface went onto another output.
+    void rescale();
 
     std::unique_ptr<Wl> wl_;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -75,6 +82,7 @@ private:
     int x_ = 0, y_ = 0;
     bool hidden_ = false, keepInput_ = false;
     bool configured_ = false;
+    int scale_ = 1;
 
     bool over_ = false, leftDown_ = false, ctrl_ = false;
     int pointerX_ = 0, pointerY_ = 0;  // output coordinates

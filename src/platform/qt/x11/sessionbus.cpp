@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/qt/x11/atoms.h"
 #include "platform/qt/x11/x11.h"
 
 namespace tw::qt {
@@ -46,13 +47,8 @@ bool sessionBusFindable(xcb_connection_t* c, int screen) {
     std::string selection;  // named after the user and the machine
     if (user != nullptr && !machine.empty())
         selection = "_DBUS_SESSION_BUS_SELECTION_" + std::string(user->pw_name) + "_" + machine;
-    auto atom = [c](const std::string& name) -> xcb_atom_t {  // XCB_NONE unless the atom exists
-        auto r = reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr));
-        return r ? r->atom : XCB_NONE;
-    };
-    const xcb_atom_t busSelection = selection.empty() ? XCB_NONE : atom(selection);
-    const xcb_atom_t atSpi = atom("AT_SPI_BUS");
+    const xcb_atom_t busSelection = selection.empty() ? XCB_NONE : internAtom(c, selection, true);
+    const xcb_atom_t atSpi = internAtom(c, "AT_SPI_BUS", true);
 
     bool found = false;
     if (busSelection != XCB_NONE) {

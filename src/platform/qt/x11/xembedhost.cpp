@@ -6,19 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/qt/x11/atoms.h"
 #include "platform/qt/x11/x11.h"
 
 namespace tw::qt {
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* c, const std::string& name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t a = r != nullptr ? r->atom : XCB_NONE;
-    std::free(r);
-    return a;
-}
 
 // _NET_SYSTEM_TRAY_S<n> of the screen whose root window is `root`.
 xcb_atom_t traySelection(xcb_connection_t* c, xcb_window_t root) {
@@ -54,7 +47,7 @@ X11TrayHosts::~X11TrayHosts() { X11TrayHosts::stopWatching(); }
 void X11TrayHosts::watch(std::function<void()> started) {
     BusTrayHosts::watch(std::move(started));
     if (manager_ == XCB_NONE) {
-        manager_ = internAtom(c_, "MANAGER");
+        manager_ = internAtom(c_, atomName(Atom::Manager));
         selection_ = traySelection(c_, root_);
     }
     if (!filtering_) QCoreApplication::instance()->installNativeEventFilter(this);
