@@ -25,15 +25,16 @@ public:
         bool duringDrag;
     };
     std::vector<Moved> moved;
-    std::optional<QPoint> readAfterDrag;
+    std::optional<QPoint> readAfterDrag;  // what a press read (after its drag, for the left button)
 
     void Picture1_MouseDown(int16_t button, int16_t, float, float) override {
-        if (button != 1) return;
-        p_.ReleaseCapture();
-        const int32_t zero = 0;
-        dragging_ = true;
-        p_.SendMessageA(p_.FormHwnd(), kWM_NCLBUTTONDOWN, kHTCAPTION, &zero);
-        dragging_ = false;
+        if (button == 1) {
+            p_.ReleaseCapture();
+            const int32_t zero = 0;
+            dragging_ = true;
+            p_.SendMessageA(p_.FormHwnd(), kWM_NCLBUTTONDOWN, kHTCAPTION, &zero);
+            dragging_ = false;
+        }
         readAfterDrag = QPoint(static_cast<int>(p_.FormLeft() / 15), static_cast<int>(p_.FormTop() / 15));
     }
     void Form_Moved(int32_t x, int32_t y) override { moved.push_back({{x, y}, dragging_}); }
@@ -122,6 +123,18 @@ TEST_F(Hub, AWindowManagersTransientPlaceDoesNotSplitTheReadingAfterTheDrag) {
     dragAlong({{404, 360}, {484, 374}});
     ASSERT_TRUE(core->readAfterDrag.has_value());
     EXPECT_EQ(*core->readAfterDrag, QPoint(440, 330));
+}
+
+TEST_F(Hub, APressThatDoesNotDragReadsThePlaceOnceToo) {
+    showAt300();
+    session->readings = {{300, 300}, {-15, -15}};
+    session->host().press(2, 2, 44, 44);
+    ASSERT_TRUE(core->readAfterDrag.has_value());
+    EXPECT_EQ(*core->readAfterDrag, QPoint(300, 300));
+    // The next event reads anew.
+    session->readings = {{302, 318}};
+    session->host().press(4, 0, 44, 44);
+    EXPECT_EQ(*core->readAfterDrag, QPoint(302, 318));
 }
 
 TEST_F(Hub, APlaceAskedAgainAfterTheWindowManagersPlacementIsReadOnceAnswered) {

@@ -114,10 +114,17 @@ TEST(Drag, NoPlaceIsReportedWhileItRunsAndTheDropIsWhatTheCoreKnows) {
     ASSERT_TRUE(r.held().has_value());
     EXPECT_EQ(*r.held(), QPoint(440, 330)) << "the core reads the drop";
     EXPECT_FALSE(r.found({440, 330})) << "and knows it: no report of it";
+    EXPECT_EQ(r.read([] { return QPoint(-15, -15); }), QPoint(440, 330)) << "read once, at the drop";
     r.release();
     EXPECT_FALSE(r.held().has_value());
     EXPECT_TRUE(r.found({442, 348})) << "a later move is heard";
     EXPECT_FALSE(r.held().has_value());
+
+    // An event's readings: the first asks, the others have its answer until the event is over.
+    EXPECT_EQ(r.read([] { return QPoint(300, 300); }), QPoint(300, 300));
+    EXPECT_EQ(r.read([] { return QPoint(-15, -15); }), QPoint(300, 300));
+    r.release();
+    EXPECT_EQ(r.read([] { return QPoint(302, 318); }), QPoint(302, 318));
 }
 
 TEST(Monitors, EachScreenWithItsWorkAreaAndNoStandIn) {
