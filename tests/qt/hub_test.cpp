@@ -157,6 +157,24 @@ TEST_F(Hub, APlaceAskedAgainAfterTheWindowManagersPlacementIsReadOnceAnswered) {
     EXPECT_GE(waited.elapsed(), 300) << "read after the window manager's moment to answer";
 }
 
+TEST_F(Hub, WhileThePlaceAskedAgainIsUnansweredAPlaceOnTheWayIsNotReported) {
+    // After a hide and a show under awesome, the window passed through its frame's corner
+    // (439, 329) on the way back to (440, 330), and the core heard of the corner: its zone jumped.
+    session->askPlace({440, 330});
+    session->at = {423, 22};  // awesome's placement away from the windows there
+    session->askAgain = 1;
+    platform->SetFormVisible(true);
+    settle();
+    ASSERT_EQ(session->placedAt.size(), 1u);
+    session->askPlace({439, 329});  // a notice of a place on the way
+    settle();
+    EXPECT_TRUE(core->moved.empty()) << "heard of " << core->moved[0].at.x() << "," << core->moved[0].at.y();
+    session->askPlace({440, 330});  // the answer
+    settle();
+    ASSERT_EQ(core->moved.size(), 1u);
+    EXPECT_EQ(core->moved[0].at, QPoint(440, 330));
+}
+
 TEST_F(Hub, TheTicksCtrlIsTheOneOfItsPointerSample) {
     struct Case {
         const char* what;

@@ -41,6 +41,27 @@ TEST(MapPlacement, APlaceAskedInTheMomentIsTheOneAskedAgain) {
     EXPECT_EQ(m.found({0, 0}), std::nullopt) << "the moment is over: the window manager may place it";
 }
 
+TEST(MapPlacement, UntilThePlaceAskedAgainIsReachedThePlacesOnTheWayAreNoneOfTheWindows) {
+    MapPlacement m;
+    m.mapped({440, 330});
+    EXPECT_FALSE(m.awaiting({439, 329})) << "nothing asked again yet";
+    ASSERT_EQ(m.found({439, 329}), QPoint(440, 330));  // awesome's frame corner
+    EXPECT_TRUE(m.awaiting({439, 329})) << "the notice of the placement itself, again";
+    EXPECT_TRUE(m.awaiting({423, 22})) << "a place on the way";
+    EXPECT_FALSE(m.awaiting({440, 330})) << "answered";
+    EXPECT_FALSE(m.awaiting({423, 22})) << "and over: the window manager's later moves are real";
+
+    m.mapped({300, 300});
+    ASSERT_EQ(m.found({302, 318}), QPoint(300, 300));
+    m.asked({420, 325});  // the drag goes on meanwhile: its place is the answer awaited
+    EXPECT_TRUE(m.awaiting({300, 300}));
+    EXPECT_FALSE(m.awaiting({420, 325}));
+    m.mapped({300, 300});
+    ASSERT_EQ(m.found({302, 318}), QPoint(300, 300));
+    m.answerDue();  // no answer in the window manager's moment: wherever it is, is its place
+    EXPECT_FALSE(m.awaiting({302, 318}));
+}
+
 TEST(Place, TheWindowItselfIsPlacedInsideAWindowManagersFrame) {
     EXPECT_EQ(frameMoveFor({300, 300}, {302, 318}, {300, 300}), QPoint(298, 282)) << "a frame of 2 and 18";
     EXPECT_EQ(frameMoveFor({300, 300}, {50, 50}, {50, 50}), QPoint(300, 300)) << "no frame";
