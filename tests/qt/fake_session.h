@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <deque>
 #include <functional>
@@ -36,10 +37,14 @@ public:
     int askAgain = 0;                // placements to answer by asking for the place once more
     std::optional<double> ownScale;  // a surface with a scale of its own (the layer surface's)
     // ---- what the session saw ----
-    std::vector<QPoint> placedAt;  // where it was found when it asked again
-    std::vector<QPoint> asked;     // every place asked for
-    int queries = 0;               // pointer queries that were not the tick's samples
+    std::vector<QPoint> placedAt;   // where it was found when it asked again
+    std::optional<QPoint> awaited;  // the place asked again, until the window is found there
+    std::vector<QPoint> asked;      // every place asked for
+    int queries = 0;                // pointer queries that were not the tick's samples
     int placeReadings = 0;
+    bool released = false;  // the scripted path has let the button go
+    int lagMs = 0;          // ... and for this long after it the server has the window at `lagAt`
+    QPoint lagAt;
 
     const SessionHost& host() const { return host_; }
 
@@ -58,12 +63,18 @@ public:
     }
     std::optional<QPoint> realPlace() const override { return read(); }
     QPoint place() const override { return read(); }
-    bool askAgainAfterPlacement(QPoint found) override {
-        if (askAgain == 0) return false;
-        --askAgain;
-        placedAt.push_back(found);
-        return true;
+    Placement placement(QPoint found) override {
+        if (askAgain > 0) {
+            --askAgain;
+            placedAt.push_back(found);
+            awaited = askedPlace();
+            return Placement::AskedAgain;
+        }
+        if (awaited && *awaited != found) return Placement::Awaiting;
+        awaited.reset();
+        return Placement::Settled;
     }
+    void answerDue() override { awaited.reset(); }
     void show() override {
         if (window_) window_->show();
     }
@@ -81,7 +92,11 @@ public:
         if (path.empty()) return now;
         const Pointer p = path.front();
         path.pop_front();
-        if (!p.left) readings.insert(readings.end(), atRelease.begin(), atRelease.end());
+        if (!p.left) {
+            released = true;
+            sinceRelease_.start();
+            readings.insert(readings.end(), atRelease.begin(), atRelease.end());
+        }
         return p;
     }
 
@@ -89,6 +104,7 @@ private:
     QPoint read() const {
         auto* self = const_cast<FakeSession*>(this);
         ++self->placeReadings;
+        if (released && sinceRelease_.isValid() && sinceRelease_.elapsed() < lagMs) return lagAt;
         if (readings.empty()) return at;
         const QPoint p = readings.front();
         self->readings.pop_front();
@@ -97,6 +113,7 @@ private:
 
     ClockWindow* window_ = nullptr;
     SessionHost host_;
+    QElapsedTimer sinceRelease_;
 };
 
 }  // namespace tw::qt::test

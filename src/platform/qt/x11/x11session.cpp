@@ -70,11 +70,14 @@ public:
         const bool shown = window() && window()->isVisible();
         return formPlaceOf(shown, shown ? x11_.rootPosition(*window()) : std::nullopt, askedPlace());
     }
-    bool askAgainAfterPlacement(QPoint at) override {
-        const std::optional<QPoint> again = placement_.found(at);
-        if (again && window()) x11_.moveWindow(*window(), *again);
-        return again.has_value();
+    Placement placement(QPoint at) override {
+        if (const std::optional<QPoint> again = placement_.found(at)) {
+            if (window()) x11_.moveWindow(*window(), *again);
+            return Placement::AskedAgain;
+        }
+        return placement_.awaiting(at) ? Placement::Awaiting : Placement::Settled;
     }
+    void answerDue() override { placement_.answerDue(); }
 
     void show() override {
         if (!window()) return;
@@ -125,7 +128,7 @@ protected:
         }
     }
     // A window manager places a window when it maps it: a move in the moment after the map is its
-    // placement (askAgainAfterPlacement).
+    // placement (placement()).
     virtual void placeAtMap() {
         const unsigned map = placement_.mapped(window()->geometry().topLeft());
         QTimer::singleShot(kPlacing, window(), [this, map] { placement_.over(map); });
