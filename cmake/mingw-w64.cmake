@@ -23,7 +23,8 @@ set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 find_program(TARNWELL_WINE NAMES wine wine64)
 if(TARNWELL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNWELL_WINE})
+  # The output goes through a file (wine-run.sh), never straight onto ctest's pipe.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${TARNWELL_WINE})
 endif()
 
 # The test programs are asked for their test lists when ctest runs them (under the Wine that
