@@ -41,7 +41,7 @@ public:
 
     void attach(FormEvents* events) override {
         events_ = events;
-        if (timer1_ && events_) timer1_->setWatch([events] { return events->Timer1_Watch(); });
+        if (timer1_ && events_) timer1_->setWatch([this, events] { return watch(*events); });
     }
 
     // ---- the twelve Windows calls ----
@@ -109,6 +109,9 @@ public:
     static constexpr double kTwipsPerPixel = 15;  // the device pixel ratio is forced to 1
 
 private:
+    // The hide zone that the ticks poll for while the pointer is in it: none under Xwayland
+    // while the pointer is not over the window (Xwayland's stale place is no pointer's).
+    std::optional<TickWatch> watch(const FormEvents& events) const;
     // Writes the window states the clock keeps and maps the window (raised).
     void showForm();
     // The drag's nested loop: the window follows the pointer until the left button is up.

@@ -10,8 +10,8 @@
 
 namespace tw::qt {
 
-XwaylandPointer::XwaylandPointer(xcb_window_t window, uint8_t xinputOpcode)
-    : window_(window), xinputOpcode_(xinputOpcode) {
+XwaylandPointer::XwaylandPointer(xcb_window_t window, uint8_t xinputOpcode, TickClock& clock)
+    : window_(window), xinputOpcode_(xinputOpcode), clock_(clock) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -24,6 +24,11 @@ Pointer XwaylandPointer::corrected(Pointer p, bool over, const QRect& window) {
     return p;
 }
 
+void XwaylandPointer::moved() {
+    over_ = true;
+    lastMotionMs_ = clock_.monotonicMs();
+}
+
 void XwaylandPointer::left(uint8_t mode) {
     // A grab moves the events, not the pointer: it is where it was.
     if (mode == XCB_NOTIFY_MODE_NORMAL || mode == XCB_NOTIFY_MODE_UNGRAB) over_ = false;
@@ -34,7 +39,7 @@ bool XwaylandPointer::nativeEventFilter(const QByteArray& eventType, void* messa
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
     switch (e->response_type & 0x7f) {
         case XCB_MOTION_NOTIFY:
-            if (static_cast<const xcb_motion_notify_event_t*>(message)->event == window_) over_ = true;
+            if (static_cast<const xcb_motion_notify_event_t*>(message)->event == window_) moved();
             break;
         case XCB_LEAVE_NOTIFY: {
             const auto* c = static_cast<const xcb_leave_notify_event_t*>(message);
@@ -45,7 +50,7 @@ bool XwaylandPointer::nativeEventFilter(const QByteArray& eventType, void* messa
             const auto* ge = static_cast<const xcb_ge_generic_event_t*>(message);
             if (xinputOpcode_ == 0 || ge->extension != xinputOpcode_) break;
             if (ge->event_type == XCB_INPUT_MOTION) {
-                if (static_cast<const xcb_input_motion_event_t*>(message)->event == window_) over_ = true;
+                if (static_cast<const xcb_input_motion_event_t*>(message)->event == window_) moved();
             } else if (ge->event_type == XCB_INPUT_LEAVE) {
                 const auto* c = static_cast<const xcb_input_leave_event_t*>(message);
                 if (c->event == window_) left(c->mode);
@@ -83,6 +88,11 @@ QRect QtPlatform::xwaylandArea() const {
         if (const std::optional<TickWatch> zone = events_->Timer1_Watch())
             area |= QRect(QPoint(zone->left, zone->top), QPoint(zone->right, zone->bottom));
     return area;
+}
+
+std::optional<TickWatch> QtPlatform::watch(const FormEvents& events) const {
+    if (xwayland_ && !xwayland_->over()) return std::nullopt;
+    return events.Timer1_Watch();
 }
 
 void QtPlatform::settleSeeThrough() {

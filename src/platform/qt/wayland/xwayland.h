@@ -8,6 +8,12 @@
 // own motion events there until the pointer leaves it: a window mapped under Xwayland's stale
 // pointer is entered without any. While the pointer is not over the window, a query that puts
 // it inside the window is answered with a place just outside.
+//
+// Some compositors (GNOME's mutter) do tell Xwayland that the pointer left the window for a
+// Wayland window or the desktop, and Xwayland still reports no leaving to the window. So the
+// pointer is taken as over the window only while its motion there keeps coming: after kQuiet
+// without any the clock comes back, and the next motion over it hides it again at once. (A
+// pointer resting on the hidden clock for that long sees it come back under it.)
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -15,6 +21,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
+
+#include "platform/qt/timers.h"
 #include "platform/qt/x11/pointer.h"
 
 namespace tw::qt {
@@ -23,13 +32,16 @@ class XwaylandPointer final : public QAbstractNativeEventFilter {
 public:
     // window: the clock's X11 window, on Qt's connection; xinputOpcode: XInput's major opcode
     // there (0: none), whose crossing events count like the core ones.
-    XwaylandPointer(xcb_window_t window, uint8_t xinputOpcode);
+    XwaylandPointer(xcb_window_t window, uint8_t xinputOpcode, TickClock& clock = TickClock::system());
     ~XwaylandPointer() override;
     XwaylandPointer(const XwaylandPointer&) = delete;
     XwaylandPointer& operator=(const XwaylandPointer&) = delete;
 
-    // The pointer moved over the clock's window and has not left it since.
-    bool over() const { return over_; }
+    // How long the pointer is taken as over the window after its last motion there.
+    static constexpr int64_t kQuiet = 500;  // ms
+
+    // The pointer moved over the clock's window within kQuiet and has not left it since.
+    bool over() const { return over_ && clock_.monotonicMs() - lastMotionMs_ < kQuiet; }
     // The window was unmapped: no surface of it is under the pointer any more.
     void unmapped() { over_ = false; }
 
@@ -43,10 +55,13 @@ public:
 private:
     // The pointer left the window: mode as XCB_NOTIFY_MODE_*.
     void left(uint8_t mode);
+    void moved();
 
     xcb_window_t window_;
     uint8_t xinputOpcode_;
+    TickClock& clock_;
     bool over_ = false;
+    int64_t lastMotionMs_ = 0;
 };
 
 }  // namespace tw::qt
