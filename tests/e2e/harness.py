@@ -175,6 +175,7 @@ WINDOW_MANAGERS = {
     "awesome": (["awesome"], None),  # its default rc.lua
     "i3": (["i3", "-c", "{config}"], I3_CONFIG),
     "icewm": (["icewm"], None),
+    "fvwm3": (["fvwm3"], None),  # its default configuration
 }
 
 

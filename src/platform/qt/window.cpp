@@ -272,7 +272,7 @@ void QtPlatform::showForm() {
     if (!form_ || form_->isVisible()) return;
     // The window manager forgets the states when the window is unmapped: write them before
     // every map (Qt adds its own to what it finds there).
-    if (x11_) x11_->setStatesBeforeMap(*form_, X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager);
+    if (x11_) x11_->setStatesBeforeMap(*form_, X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager | X11::kSticky);
     if (x11_ && !xwayland_) {
         // A window manager places a window when it maps it, in that moment and not later: a
         // move in the moment after the map is its placement (see reportPlace).
@@ -308,7 +308,8 @@ int32_t QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int32_t /*x*/, int
     if (insertAfter == kHWND_TOPMOST) {
         form_->raise();
         // A mapped window keeps its states; asserting them again costs nothing.
-        if (wasVisible && x11_) x11_->addStates(*form_, X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager);
+        if (wasVisible && x11_)
+            x11_->addStates(*form_, X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager | X11::kSticky);
     }
     if (x11_) x11_->flush();
     return 1;

@@ -54,6 +54,8 @@ X11::X11(xcb_connection_t* c, int screen) : c_(c), root_(rootOf(c, screen)) {
     netWmStateAbove_ = atom("_NET_WM_STATE_ABOVE");
     netWmStateSkipTaskbar_ = atom("_NET_WM_STATE_SKIP_TASKBAR");
     netWmStateSkipPager_ = atom("_NET_WM_STATE_SKIP_PAGER");
+    netWmStateSticky_ = atom("_NET_WM_STATE_STICKY");
+    netWmDesktop_ = atom("_NET_WM_DESKTOP");
     wmProtocols_ = atom("WM_PROTOCOLS");
     wmTakeFocus_ = atom("WM_TAKE_FOCUS");
 }
@@ -69,6 +71,7 @@ std::vector<xcb_atom_t> X11::atoms(unsigned states) const {
     if ((states & kAbove) != 0) out.push_back(netWmStateAbove_);
     if ((states & kSkipTaskbar) != 0) out.push_back(netWmStateSkipTaskbar_);
     if ((states & kSkipPager) != 0) out.push_back(netWmStateSkipPager_);
+    if ((states & kSticky) != 0) out.push_back(netWmStateSticky_);
     return out;
 }
 
@@ -76,6 +79,11 @@ void X11::setStatesBeforeMap(const QWidget& w, unsigned states) const {
     const std::vector<xcb_atom_t> a = atoms(states);
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), netWmState_, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(a.size()), a.data());
+    if ((states & kSticky) != 0) {
+        const uint32_t everyDesktop = 0xFFFFFFFF;
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), netWmDesktop_, XCB_ATOM_CARDINAL, 32, 1,
+                            &everyDesktop);
+    }
 }
 
 void X11::addStates(const QWidget& w, unsigned states) const {
@@ -91,6 +99,17 @@ void X11::addStates(const QWidget& w, unsigned states) const {
         e.data.data32[1] = a[i];
         e.data.data32[2] = i + 1 < a.size() ? a[i + 1] : XCB_NONE;
         e.data.data32[3] = 1;  // from a normal application
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+    }
+    if ((states & kSticky) != 0) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = windowOf(w);
+        e.type = netWmDesktop_;
+        e.data.data32[0] = 0xFFFFFFFF;  // every desktop
+        e.data.data32[1] = 1;           // from a normal application
         xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&e));
     }

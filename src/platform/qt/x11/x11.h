@@ -40,8 +40,9 @@ public:
     // The root window of Qt's screen: where a tray manager announces itself.
     xcb_window_t root() const { return root_; }
 
-    // The window manager's states of a window that the clock keeps.
-    enum State : unsigned { kAbove = 1, kSkipTaskbar = 2, kSkipPager = 4 };
+    // The window manager's states of a window that the clock keeps. kSticky: on every
+    // workspace (also _NET_WM_DESKTOP 0xFFFFFFFF, which more window managers read).
+    enum State : unsigned { kAbove = 1, kSkipTaskbar = 2, kSkipPager = 4, kSticky = 8 };
     // Writes the states of a window that is not mapped: the window manager reads them at the
     // next map and drops them at every unmap. Sent with the map that follows.
     void setStatesBeforeMap(const QWidget& w, unsigned states) const;
@@ -92,7 +93,8 @@ private:
     xcb_window_t root_ = XCB_NONE;
     bool shape_ = false;
     xcb_atom_t netWmState_ = XCB_NONE, netWmStateAbove_ = XCB_NONE, netWmStateSkipTaskbar_ = XCB_NONE,
-               netWmStateSkipPager_ = XCB_NONE, wmProtocols_ = XCB_NONE, wmTakeFocus_ = XCB_NONE;
+               netWmStateSkipPager_ = XCB_NONE, netWmStateSticky_ = XCB_NONE, netWmDesktop_ = XCB_NONE,
+               wmProtocols_ = XCB_NONE, wmTakeFocus_ = XCB_NONE;
 };
 
 }  // namespace tw::qt
