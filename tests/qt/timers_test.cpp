@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/x11/pointer.h"
 #include "stepped_clock.h"
 
 namespace tw::qt::test {
@@ -48,7 +49,7 @@ protected:
     std::unique_ptr<ClockTicks> timer1;
 
     void start(bool secondsShown, TickInput* in) {
-        timer1 = std::make_unique<ClockTicks>([this] { ticks.push_back(clock.nowMs()); }, in, nullptr, clock);
+        timer1 = std::make_unique<ClockTicks>([this] { ticks.push_back(clock.nowMs()); }, in, clock);
         timer1->setInterval(1);
         timer1->setEnabled(true);
         timer1->setSecondsShown(secondsShown);
@@ -165,27 +166,31 @@ TEST_F(Timer1, AnEventTheCoreHandledTicksAndTellsTheInput) {
 }
 
 TEST_F(Timer1, MotionOnTheProgramsOwnWindowsCounts) {
-    // Only whether Qt's connection is there counts: the events are handed in here.
+    // Qt's connection's events are handed in here, to the filter the pointer query puts on it
+    // while it is watched, wired as it wires it.
     ticks.clear();
-    timer1 = std::make_unique<ClockTicks>([this] { ticks.push_back(clock.nowMs()); }, &input,
-                                          reinterpret_cast<xcb_connection_t*>(1), clock);
+    timer1 = std::make_unique<ClockTicks>([this] { ticks.push_back(clock.nowMs()); }, &input, clock);
+    QtWindowMotion qtMotion(input.inputOpcode(), [this] {
+        input.touched();
+        input.arrive();
+    });
     timer1->setInterval(1);
     timer1->setEnabled(true);
     clock.advance(100);
     xcb_motion_notify_event_t motion{};
     motion.response_type = XCB_MOTION_NOTIFY;
-    EXPECT_FALSE(timer1->nativeEventFilter("xcb_generic_event_t", &motion, nullptr)) << "Qt handles it as well";
+    EXPECT_FALSE(qtMotion.nativeEventFilter("xcb_generic_event_t", &motion, nullptr)) << "Qt handles it as well";
     clock.advance(0);
     xcb_ge_generic_event_t other{};  // an XInput event of another extension's number
     other.response_type = XCB_GE_GENERIC;
     other.extension = static_cast<uint8_t>(input.inputOpcode() + 1);
     other.event_type = XCB_INPUT_MOTION;
     clock.advance(100);
-    timer1->nativeEventFilter("xcb_generic_event_t", &other, nullptr);
+    qtMotion.nativeEventFilter("xcb_generic_event_t", &other, nullptr);
     clock.advance(0);
     xcb_ge_generic_event_t xi = other;  // XInput motion over the clock's window
     xi.extension = input.inputOpcode();
-    timer1->nativeEventFilter("xcb_generic_event_t", &xi, nullptr);
+    qtMotion.nativeEventFilter("xcb_generic_event_t", &xi, nullptr);
     clock.advance(0);
     EXPECT_EQ(ticks, (Ms{0, 100, 200}));
     EXPECT_EQ(input.touches, 2);
@@ -298,7 +303,7 @@ TEST_F(Timer1, TicksGoOnInsideTheLoopsATickOpens) {
                 input.arrive();
             }
         },
-        &input, nullptr, clock);
+        &input, clock);
     timer1->setInterval(1);
     timer1->setEnabled(true);
     clock.advance(0);

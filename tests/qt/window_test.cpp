@@ -13,18 +13,18 @@ namespace {
 // ---- ellipseSpans ----
 
 TEST(EllipseSpans, TheClocksRegionIsASymmetricDiscOfColumnsAndRowsOneTo86) {
-    const std::vector<xcb_rectangle_t> spans = ellipseSpans(1, 1, 88, 88);
+    const std::vector<Span> spans = ellipseSpans(1, 1, 88, 88);
     ASSERT_EQ(spans.size(), 86u) << "one span a row";
     int widest = 0;
     for (size_t i = 0; i < spans.size(); ++i) {
-        const xcb_rectangle_t& s = spans[i];
+        const Span& s = spans[i];
         SCOPED_TRACE(testing::Message() << "row " << s.y);
         EXPECT_EQ(s.y, static_cast<int16_t>(1 + i)) << "rows 1 to 86 in order";
         EXPECT_EQ(s.height, 1);
         EXPECT_GE(s.x, 1);
         EXPECT_LE(s.x + s.width - 1, 86) << "right and bottom excluded: column 87 stays out";
         EXPECT_EQ(s.x + (s.x + s.width - 1), 87) << "centred";
-        const xcb_rectangle_t& mirror = spans[spans.size() - 1 - i];
+        const Span& mirror = spans[spans.size() - 1 - i];
         EXPECT_EQ(s.x, mirror.x) << "the lower half mirrors the upper";
         EXPECT_EQ(s.width, mirror.width);
         if (i > 0 && i < spans.size() / 2) {
@@ -37,9 +37,9 @@ TEST(EllipseSpans, TheClocksRegionIsASymmetricDiscOfColumnsAndRowsOneTo86) {
 }
 
 TEST(EllipseSpans, WidthAndHeightAreNotSwapped) {
-    const std::vector<xcb_rectangle_t> spans = ellipseSpans(0, 0, 11, 5);
+    const std::vector<Span> spans = ellipseSpans(0, 0, 11, 5);
     ASSERT_EQ(spans.size(), 4u);
-    for (const xcb_rectangle_t& s : spans) EXPECT_LE(s.x + s.width, 10) << s.y;
+    for (const Span& s : spans) EXPECT_LE(s.x + s.width, 10) << s.y;
     EXPECT_EQ(spans[1].width, 10);
     EXPECT_LT(spans[0].width, spans[1].width);
 }

@@ -163,7 +163,7 @@ TEST(PointerQuery, AKeyBoundToControlIsNewsAndAnyOtherKeyIsNot) {
     EXPECT_EQ(inputsAfter("xdotool keydown Control_L"), first + 1) << "Ctrl going down is";
     const auto held = q.query();
     ASSERT_TRUE(held.has_value());
-    EXPECT_NE(held->mask & XCB_MOD_MASK_CONTROL, 0) << "the query's mask has Ctrl";
+    EXPECT_TRUE(held->ctrl) << "the query has Ctrl";
     EXPECT_EQ(inputsAfter("xdotool keyup Control_L"), first + 2) << "and going up";
 
     // The keyboard mapped anew: a key bound to Control since counts, while held or not.

@@ -9,7 +9,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include "platform/qt/clocksession.h"
 #include "platform/qt/wayland/xwayland.h"
+#include "platform/qt/x11/crossings.h"
 #include "qt/stepped_clock.h"
 
 namespace tw::qt {
@@ -18,10 +20,10 @@ namespace {
 constexpr xcb_window_t kClock = 0x400006, kOther = 0x600001;
 constexpr uint8_t kXInput = 131;
 
-class XwaylandPointerTest : public ::testing::Test {
+class CrossingsTest : public ::testing::Test {
 protected:
     test::SteppedClock clock;
-    XwaylandPointer pointer{kClock, kXInput, clock};
+    Crossings pointer{kClock, [] { return kXInput; }, clock};
 
     void deliver(const void* event) {
         qintptr result = 0;
@@ -50,16 +52,16 @@ protected:
     }
 };
 
-TEST_F(XwaylandPointerTest, OverFromItsMotionUntilTheMotionStopsForAWhile) {
+TEST_F(CrossingsTest, OverFromItsMotionUntilTheMotionStopsForAWhile) {
     EXPECT_FALSE(pointer.over()) << "no motion seen yet";
     coreMotion(kOther);
     EXPECT_FALSE(pointer.over()) << "motion over another window";
     coreMotion(kClock);
     EXPECT_TRUE(pointer.over());
-    clock.advance(XwaylandPointer::kQuiet - 1);
+    clock.advance(Crossings::kQuiet - 1);
     EXPECT_TRUE(pointer.over());
     xiMotion(kClock);  // the pointer goes on moving over it: each motion counts anew
-    clock.advance(XwaylandPointer::kQuiet - 1);
+    clock.advance(Crossings::kQuiet - 1);
     EXPECT_TRUE(pointer.over());
     clock.advance(1);
     EXPECT_FALSE(pointer.over()) << "no motion for kQuiet: the pointer went where Xwayland cannot see";
@@ -69,7 +71,7 @@ TEST_F(XwaylandPointerTest, OverFromItsMotionUntilTheMotionStopsForAWhile) {
     EXPECT_TRUE(pointer.over()) << "back over the window";
 }
 
-TEST_F(XwaylandPointerTest, ALeaveEndsItAtOnceAGrabsDoesNot) {
+TEST_F(CrossingsTest, ALeaveEndsItAtOnceAGrabsDoesNot) {
     coreMotion(kClock);
     coreLeave(XCB_NOTIFY_MODE_GRAB);
     EXPECT_TRUE(pointer.over()) << "a grab moves the events, not the pointer";
@@ -80,7 +82,7 @@ TEST_F(XwaylandPointerTest, ALeaveEndsItAtOnceAGrabsDoesNot) {
     EXPECT_FALSE(pointer.over());
 }
 
-TEST(XwaylandPointerCorrection, AStalePlaceInsideTheWindowGoesJustLeftOfIt) {
+TEST(XwaylandCorrection, AStalePlaceInsideTheWindowGoesJustLeftOfIt) {
     const QRect window(300, 200, 88, 88);
     struct Case {
         int x, y;
@@ -96,7 +98,7 @@ TEST(XwaylandPointerCorrection, AStalePlaceInsideTheWindowGoesJustLeftOfIt) {
         Pointer p;
         p.x = c.x;
         p.y = c.y;
-        EXPECT_EQ(XwaylandPointer::corrected(p, c.over, window).x, c.wantX) << c.x << "," << c.y << " over " << c.over;
+        EXPECT_EQ(xwayland::corrected(p, c.over, window).x, c.wantX) << c.x << "," << c.y << " over " << c.over;
     }
 }
 

@@ -11,8 +11,10 @@
 
 #include "app/clock.h"
 #include "platform/commandline.h"
+#include "platform/qt/clocksession.h"
 #include "platform/qt/platform.h"
 #include "platform/qt/sessionbus.h"
+#include "platform/qt/x11/pointer.h"
 
 namespace {
 
@@ -84,7 +86,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    tw::qt::QtPlatform platform(std::move(pointerQuery));
+    const tw::qt::SessionChoice session = tw::qt::sessionFromEnvironment();
+    if (!session.warning.empty()) std::fprintf(stderr, "tarnwell: %s\n", session.warning.c_str());
+    tw::qt::QtPlatform platform(tw::qt::openClockSession(session.session, std::move(pointerQuery)));
     tw::Form1 form(platform);
     platform.attach(&form);
     form.Form_Load();

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QEventLoop>
 #include <QLocale>
 #include <QMessageBox>
@@ -23,12 +22,9 @@
 #include "platform/bmp.h"
 #include "platform/ini.h"
 #include "platform/qt/alarmdialog.h"
-#include "platform/qt/session.h"
 #include "platform/qt/text.h"
 #include "platform/qt/trayhost.h"
 #include "platform/qt/traymenu.h"
-#include "platform/qt/wayland/layershell.h"
-#include "platform/qt/wayland/xwayland.h"
 #include "platform/qt/window.h"
 #include "settings/location.h"
 
@@ -39,43 +35,40 @@ namespace {
 SYSTEMTIME localTimeNow() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm t{};
-    localtime_r(&ts.tv_sec, &t);
-    SYSTEMTIME st;
-    st.wYear = static_cast<uint16_t>(t.tm_year + 1900);
-    st.wMonth = static_cast<uint16_t>(t.tm_mon + 1);
-    st.wDayOfWeek = static_cast<uint16_t>(t.tm_wday);  // 0 = Sunday
-    st.wDay = static_cast<uint16_t>(t.tm_mday);
-    st.wHour = static_cast<uint16_t>(t.tm_hour);
-    st.wMinute = static_cast<uint16_t>(t.tm_min);
-    st.wSecond = static_cast<uint16_t>(std::min(t.tm_sec, 59));  // a leap second shows as :59
-    st.wMilliseconds = static_cast<uint16_t>(ts.tv_nsec / 1000000);
-    return st;
+    return localTime(ts);
 }
 
 }  // namespace
 
 // ---- QtPlatform ----
 
-QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
-    : x11_(X11::fromQt()), form_(std::make_unique<ClockWindow>()), timer2_(1, Qt::PreciseTimer, [this] {
+QtPlatform::QtPlatform(std::unique_ptr<ClockSession> session)
+    : session_(std::move(session)),
+      x11_(session_->x11()),
+      form_(std::make_unique<ClockWindow>()),
+      timer2_(1, Qt::PreciseTimer, [this] {
           // Counts the quick timer down and may open its box: nothing the clock's tick reads.
           if (events_) events_->Timer2_Timer();
       }) {
     // Why the settings file was not read or a value not saved: said on stderr, once each.
     ini::setReporter([](const std::string& why) { std::fprintf(stderr, "tarnwell: %s\n", why.c_str()); });
-    const SessionChoice session = sessionFromEnvironment();
-    if (!session.warning.empty()) std::fprintf(stderr, "tarnwell: %s\n", session.warning.c_str());
-    if (session.session == Session::Wayland) openLayer();
-    const bool xwayland = x11_ && !layer_ && session.session != Session::X11;
-    if (xwayland || layer_) form_->useAlpha();  // round without the X11 shape (xwayland.h)
-    form_->winId();                             // the X window exists from here on, unmapped
-    if (x11_) pointerQuery_ = std::move(pointerQuery);
+    SessionHost host;
+    host.input = [this] {
+        // The tick reads the pointer and Ctrl anew; the drag's loop follows the pointer.
+        if (timer1_) timer1_->changed();
+        if (form_ && form_->onPointerEvent) form_->onPointerEvent();
+    };
+    host.press = [this](int16_t button, int16_t shift, int x, int y) {
+        deliver(
+            [&](FormEvents& e) { e.Picture1_MouseDown(button, shift, static_cast<float>(x), static_cast<float>(y)); });
+    };
+    host.zone = [this] { return events_ ? events_->Timer1_Watch() : std::nullopt; };
+    session_->attach(*form_, std::move(host));  // the native window exists from here on, unmapped
     timer1_ = std::make_unique<ClockTicks>(
         [this] {
             if (!events_) return;
             events_->Timer1_Timer();
-            settleSeeThrough();
+            session_->afterTick();
             if (!startupDone_) {
                 // The first face is up. The pixmap cache holds the copies of the window icon
                 // that went to the X server, and would wake the program half a minute later to
@@ -88,14 +81,7 @@ QtPlatform::QtPlatform(std::unique_ptr<PointerQuery> pointerQuery)
 #endif
             }
         },
-        pointerQuery_.get(), x11_ ? x11_->connection() : nullptr);
-    if (x11_) {
-        // Under Xwayland the window has an alpha channel: Qt paints it, the rows do not go directly.
-        form_->useX11(*x11_, !xwayland);
-        if (xwayland)
-            xwayland_ = std::make_unique<XwaylandPointer>(static_cast<xcb_window_t>(form_->winId()),
-                                                          pointerQuery_ ? pointerQuery_->inputOpcode() : 0);
-    }
+        session_->tickInput());
     form_->onFaceDown = [this](int16_t button, int16_t shift, float x, float y) {
         pressAt_ = QPoint(static_cast<int>(x), static_cast<int>(y));  // for the drag's grip
         deliver([&](FormEvents& e) { e.Picture1_MouseDown(button, shift, x, y); });
@@ -122,38 +108,16 @@ int32_t QtPlatform::WritePrivateProfileStringA(const char* section, const char* 
 // Timer1 then wakes every second, else every minute.
 void QtPlatform::SetSecondsShown(bool shown) { timer1_->setSecondsShown(shown); }
 
-Pointer QtPlatform::pointer(bool sample) {
-    if (layer_) return layerPointer();
-    if (pointerQuery_)
-        if (const auto p = sample ? pointerQuery_->sample() : pointerQuery_->query())
-            return xwayland_ && form_ ? XwaylandPointer::corrected(*p, xwayland_->over(), xwaylandArea()) : *p;
-    // Not on X11: Qt's own view of the pointer and the keyboard.
-    Pointer p;
-    const QPoint at = QCursor::pos();
-    p.x = at.x();
-    p.y = at.y();
-    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) p.mask |= XCB_MOD_MASK_CONTROL;
-    if (QGuiApplication::mouseButtons() & Qt::LeftButton) p.mask |= XCB_BUTTON_MASK_1;
-    return p;
-}
-
 int32_t QtPlatform::GetCursorPos(POINT& pt) {
     const Pointer p = pointer(true);  // the tick's sample
     pt.x = p.x;
     pt.y = p.y;
-    pendingMask_ = p.mask;
+    ctrl_.sampled(p.ctrl);
     return 1;
 }
 
 int16_t QtPlatform::GetAsyncKeyState(int32_t vk) {
-    if (vk != kVK_CONTROL) {
-        pendingMask_.reset();
-        return 0;
-    }
-    // The tick asks for Ctrl right after the pointer: the same query answered both.
-    const uint16_t mask = pendingMask_ ? *pendingMask_ : pointer().mask;
-    pendingMask_.reset();
-    return (mask & XCB_MOD_MASK_CONTROL) != 0 ? static_cast<int16_t>(-32768) : int16_t{0};
+    return ctrl_.held(vk == kVK_CONTROL, [this] { return pointer().ctrl; }) ? static_cast<int16_t>(-32768) : int16_t{0};
 }
 
 int32_t QtPlatform::BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx,
@@ -175,7 +139,7 @@ void QtPlatform::End() {
     // Whatever was asked of the X server (the tray icon's removal among it) goes out; then the
     // process ends before any further event can run.
     std::fflush(nullptr);
-    if (x11_) x11_->flush();
+    session_->flush();
     _exit(0);
 }
 
@@ -247,7 +211,7 @@ void QtPlatform::DialogShow() {
     if (!dialog_) return;
     if (!dialog_->isVisible()) {
         // No taskbar button; the window manager drops the state when the dialog is hidden.
-        if (x11_) x11_->setStatesBeforeMap(*dialog_, X11::kSkipTaskbar | X11::kSkipPager);
+        session_->keepOffTaskbar(*dialog_);
         dialog_->show();
     }
     dialog_->raise();

@@ -1,8 +1,10 @@
-// The Linux desktop backend: the seam filled in on Qt 6 Widgets on X11. Form1 is a frameless
-// shaped window, the tray icon a QSystemTrayIcon, menus, message boxes, the clipboard and the
-// alarm dialog are Qt widgets; the pointer and Ctrl come from one xcb query. Timer2 is a QTimer;
-// Timer1 ticks when the pointer, Ctrl or the shown second or minute changes (timers.h). Every
-// nested wait (menu, box, drag, yield) runs Qt's event loop, so ticks go on.
+// The Linux desktop backend: the seam filled in on Qt 6 Widgets. Form1 is a frameless shaped
+// window, the tray icon a QSystemTrayIcon, menus, message boxes, the clipboard and the alarm
+// dialog are Qt widgets. What differs between the kinds of session (the window's place, show and
+// hide, shape, staying above, the pointer and Ctrl) is one ClockSession's (clocksession.h); this
+// hub never asks which kind it has. Timer2 is a QTimer; Timer1 ticks when the pointer, Ctrl or
+// the shown second or minute changes (timers.h). Every nested wait (menu, box, drag, yield) runs
+// Qt's event loop, so ticks go on.
 #pragma once
 
 #include <QIcon>
@@ -17,10 +19,10 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/qt/clocksession.h"
+#include "platform/qt/drag.h"
 #include "platform/qt/single.h"
 #include "platform/qt/timers.h"
-#include "platform/qt/x11/pointer.h"
-#include "platform/qt/x11/x11.h"
 
 class QSystemTrayIcon;
 
@@ -30,18 +32,16 @@ class ClockWindow;
 class AlarmDialogView;
 class TrayMenu;
 class TrayHostWatch;
-class XwaylandPointer;
-class LayerClock;
 
 class QtPlatform final : public Platform {
 public:
-    // pointerQuery: a connection of its own to the display Qt uses, when Qt runs on X11.
-    explicit QtPlatform(std::unique_ptr<PointerQuery> pointerQuery);
+    // session: the kind of session the clock runs in (openClockSession picks it).
+    explicit QtPlatform(std::unique_ptr<ClockSession> session);
     ~QtPlatform() override;
 
     void attach(FormEvents* events) override {
         events_ = events;
-        if (timer1_ && events_) timer1_->setWatch([this, events] { return watch(*events); });
+        if (timer1_ && events_) timer1_->setWatch([events] { return events->Timer1_Watch(); });
     }
 
     // ---- the twelve Windows calls ----
@@ -109,21 +109,17 @@ public:
     static constexpr double kTwipsPerPixel = 15;  // the device pixel ratio is forced to 1
 
 private:
-    // The hide zone that the ticks poll for while the pointer is in it: none under Xwayland
-    // while the pointer is not over the window (Xwayland's stale place is no pointer's).
-    std::optional<TickWatch> watch(const FormEvents& events) const;
-    // Writes the window states the clock keeps and maps the window (raised).
-    void showForm();
     // The drag's nested loop: the window follows the pointer until the left button is up.
     void moveWithPointer();
-    // The pointer, the modifier mask and the buttons, from xcb or from Qt (sample: the tick's).
-    Pointer pointer(bool sample = false);
+    // The pointer, Ctrl and the left button (sample: the tick's).
+    Pointer pointer(bool sample = false) { return session_->pointer(sample); }
     // Hands an event of the program's windows to the core; what it changed may matter to the
-    // next tick.
+    // next tick. A drop place held for the core's reading is read by then.
     template <typename Event>
     void deliver(Event&& event) {
         if (!events_) return;
         event(*events_);
+        places_.release();
         if (timer1_) timer1_->changed();
         syncTrayMenu();
     }
@@ -135,38 +131,24 @@ private:
     void addPendingTray();
     // Builds the alarm dialog's widgets on the fields it was loaded with.
     void buildDialog();
-    // Under Xwayland (xwayland.h): hides the window under the pointer by making it see-through,
-    // true when it did; after a tick, a see-through window the pointer has left is unmapped.
-    bool hideSeeThrough();
-    void settleSeeThrough();
-    // Where the X server has the window (the compositor places it), in root coordinates.
-    QRect xwaylandFormRect() const;
-    // That rectangle and the hide zone: where a pointer Xwayland has not seen over the window
-    // is not taken to be.
-    QRect xwaylandArea() const;
-    // Form1 as a layer surface (layershell.h): its pointer, and its press on the face.
-    Pointer layerPointer() const;
-    void openLayer();
-    // qt/screens.cpp: reports the window's real place after a show and after any move that is
-    // not the drag's (once the place asked at a map was asked again, when the window manager's
+    // qt/screens.cpp: reports the window's real place after a show and after any move that is not
+    // the drag's (once the session asked for its place again, when the window manager's
     // placement moved the window), and a change of screens or work areas.
     void watchPlace();
     void reportPlace();
-    // Puts the window itself, not a frame around it, at `at` in root coordinates.
-    void placeForm(QPoint at);
+    // Form1's place as the core reads it: the drop place held for it, else the session's.
+    QPoint formPlace() const;
 
-    std::optional<X11> x11_;
-    std::unique_ptr<PointerQuery> pointerQuery_;  // on X11 only
-    std::unique_ptr<XwaylandPointer> xwayland_;   // on a Wayland session's Xwayland only
-    std::unique_ptr<LayerClock> layer_;           // Form1 as a layer surface, where offered
+    std::unique_ptr<ClockSession> session_;
+    const X11* x11_ = nullptr;  // Qt's X connection, for the tray's XEmbed; null off X11
     FormEvents* events_ = nullptr;
     std::unique_ptr<ClockWindow> form_;
     std::unique_ptr<ClockTicks> timer1_;
     bool startupDone_ = false;  // the first tick has drawn the first face
     FormTimer timer2_;
 
-    // GetCursorPos's modifier mask, for the GetAsyncKeyState that follows it in the same tick.
-    std::optional<uint16_t> pendingMask_;
+    // GetCursorPos's Ctrl, for the GetAsyncKeyState that follows it in the same tick.
+    CtrlPairing ctrl_;
 
     struct Ellipse {
         int32_t left, top, right, bottom;
@@ -193,11 +175,9 @@ private:
     AlarmFields* dialogFields_ = nullptr;
     QPointer<AlarmDialogView> dialog_;
 
-    SingleClock single_;                   // the claim on the settings file
-    std::optional<QPoint> reportedPlace_;  // the real place last reported to the core
-    std::optional<QPoint> askedAtMap_;     // where the window asks to be, in the moment after a map
-    unsigned maps_ = 0;                    // the maps of the window so far
-    std::optional<QPoint> pressAt_;        // the last press on the face, in window pixels
+    SingleClock single_;             // the claim on the settings file
+    PlaceReports places_;            // what the core heard of the window's place
+    std::optional<QPoint> pressAt_;  // the last press on the face, in window pixels
 };
 
 }  // namespace tw::qt

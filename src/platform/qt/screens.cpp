@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/qt/platform.h"
+#include "platform/qt/screens.h"
 #include "platform/qt/window.h"
 
 namespace tw::qt {
@@ -64,14 +65,19 @@ private:
 
 }  // namespace
 
-std::vector<Monitor> QtPlatform::Monitors() {
+std::vector<Monitor> monitorsOf(const std::vector<std::pair<QRect, QRect>>& screens) {
     std::vector<Monitor> monitors;
-    for (const QScreen* s : QGuiApplication::screens()) {
-        const QRect area = s->geometry();
+    for (const auto& [area, available] : screens) {
         if (area.isEmpty()) continue;  // the stand-in Qt keeps while no screen is connected
-        monitors.push_back({screenRect(area), screenRect(s->availableGeometry())});
+        monitors.push_back({screenRect(area), screenRect(available)});
     }
     return monitors;
+}
+
+std::vector<Monitor> QtPlatform::Monitors() {
+    std::vector<std::pair<QRect, QRect>> screens;
+    for (const QScreen* s : QGuiApplication::screens()) screens.emplace_back(s->geometry(), s->availableGeometry());
+    return monitorsOf(screens);
 }
 
 void QtPlatform::watchPlace() {
@@ -82,22 +88,18 @@ void QtPlatform::watchPlace() {
 }
 
 void QtPlatform::reportPlace() {
-    // Until the window is on the screen the server has it where it was before the show. The
-    // drag's moves are reported too: the zone goes along, so the clock stays hidden under the
-    // pointer that carries it once Ctrl is let go.
+    // Until the window is on the screen the server has it where it was before the show.
     if (!form_ || !form_->isVisible() || !form_->windowHandle()->isExposed()) return;
-    const QPoint at(static_cast<int>(FormLeft() / kTwipsPerPixel), static_cast<int>(FormTop() / kTwipsPerPixel));
-    if (askedAtMap_ && *askedAtMap_ != at) {
-        // The window manager put the new window elsewhere than it asked to be (i3 by the
-        // decoration it counts around a floating window, awesome away from the windows there):
-        // the place is asked once more, as a move of the mapped window, which both honour. Where
-        // the window then is, is its real place; should no notice of it come, it is read anyway.
-        x11_->moveWindow(*form_, *std::exchange(askedAtMap_, std::nullopt));
+    const QPoint at = session_->place();
+    // The window manager's placement moved a newly shown window (during a drag too): the session
+    // asked for its place once more. Where the window then is, is its real place; should no
+    // notice of it come, it is read anyway.
+    if (session_->askAgainAfterPlacement(at)) {
         QTimer::singleShot(kMoveAnswer, form_.get(), [this] { reportPlace(); });
         return;
     }
-    if (reportedPlace_ == at) return;
-    reportedPlace_ = at;
+    // The drag's moves are the user's: the core reads the place when the drag has ended.
+    if (!places_.found(at)) return;
     deliver([&](FormEvents& e) { e.Form_Moved(at.x(), at.y()); });
 }
 

@@ -1,9 +1,6 @@
 // The form timers: Timer2's plain interval timer and Timer1's ticks on input and time boundaries.
 #include "platform/qt/timers.h"
 
-#include <xcb/xinput.h>  // event layouts only
-
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -28,6 +25,21 @@ time_t nextMinute(time_t now) {
 }
 
 }  // namespace
+
+SYSTEMTIME localTime(const timespec& at) {
+    tm t{};
+    localtime_r(&at.tv_sec, &t);
+    SYSTEMTIME st;
+    st.wYear = static_cast<uint16_t>(t.tm_year + 1900);
+    st.wMonth = static_cast<uint16_t>(t.tm_mon + 1);
+    st.wDayOfWeek = static_cast<uint16_t>(t.tm_wday);
+    st.wDay = static_cast<uint16_t>(t.tm_mday);
+    st.wHour = static_cast<uint16_t>(t.tm_hour);
+    st.wMinute = static_cast<uint16_t>(t.tm_min);
+    st.wSecond = static_cast<uint16_t>(std::min(t.tm_sec, 59));
+    st.wMilliseconds = static_cast<uint16_t>(at.tv_nsec / 1000000);
+    return st;
+}
 
 // ---- the system's clocks and timers ----
 
@@ -156,7 +168,7 @@ void FormTimer::fire() {
 
 // ---- ClockTicks ----
 
-ClockTicks::ClockTicks(std::function<void()> onTick, TickInput* input, xcb_connection_t* qt, TickClock& clock)
+ClockTicks::ClockTicks(std::function<void()> onTick, TickInput* input, TickClock& clock)
     : clock_(clock), onTick_(std::move(onTick)), input_(input) {
     if (input_ == nullptr || !input_->watch([this] { inputArrived(); })) {
         input_ = nullptr;
@@ -168,12 +180,6 @@ ClockTicks::ClockTicks(std::function<void()> onTick, TickInput* input, xcb_conne
     // and menus that the tick opens starts it anew and comes in their loops.
     pending_ = clock_.timer(true, Qt::PreciseTimer, [this] { fire(); });
 
-    // Over the program's own windows the motion goes to Qt's connection, not to the root.
-    if (qt != nullptr) {
-        qtInputOpcode_ = input_->inputOpcode();  // a server's opcodes are the same on all connections
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-
     realTimeWake_ = clock_.realTimeWake([this](bool clockSet) { boundaryReached(clockSet); });
     realTimeWakeWorks_ = realTimeWake_ != nullptr;
     // Where there is no such wake: a plain timer, checked against the clock when it fires. It
@@ -183,7 +189,6 @@ ClockTicks::ClockTicks(std::function<void()> onTick, TickInput* input, xcb_conne
 }
 
 ClockTicks::~ClockTicks() {
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
     if (input_ != nullptr) input_->unwatch();
 }
 
@@ -247,7 +252,12 @@ void ClockTicks::pollWhileInZone() {
     if (!watch_ || !running()) return;
     const std::optional<TickWatch> zone = watch_();
     const std::optional<POINT> p = input_ ? input_->pointerAt() : std::nullopt;
-    if (!zone || !p || !inHideZone(*zone, *p)) return;
+    // Before the core has a zone, or while the pointer cannot be asked, the next input or
+    // boundary brings the tick. The input events come whatever window has the pointer: the
+    // ticks hear of it shown or hidden.
+    if (!zone || !p) return;
+    // Not polling, the plan's boundary is the real-time wake's, armed already.
+    if (!planTicks(zone, *p, /*hearsPointer=*/true, secondsShown_, localTime(clock_.realTime())).poll) return;
     input_->touched();
     tickWithin(spacingMs());
 }
@@ -294,31 +304,6 @@ void ClockTicks::plainBoundaryReached() {
         return;
     }
     boundaryReached(false);
-}
-
-bool ClockTicks::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {
-    if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
-    const auto* e = static_cast<const xcb_generic_event_t*>(message);
-    switch (e->response_type & 0x7f) {
-        case XCB_MOTION_NOTIFY:
-        case XCB_ENTER_NOTIFY:
-        case XCB_LEAVE_NOTIFY:
-            input_->touched();
-            inputArrived();
-            break;
-        case XCB_GE_GENERIC: {
-            const auto* ge = static_cast<const xcb_ge_generic_event_t*>(message);
-            if (qtInputOpcode_ != 0 && ge->extension == qtInputOpcode_ &&
-                (ge->event_type == XCB_INPUT_MOTION || ge->event_type == XCB_INPUT_ENTER ||
-                 ge->event_type == XCB_INPUT_LEAVE)) {
-                input_->touched();
-                inputArrived();
-            }
-            break;
-        }
-        default: break;
-    }
-    return false;  // Qt handles every event as before
 }
 
 }  // namespace tw::qt

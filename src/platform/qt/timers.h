@@ -7,11 +7,7 @@
 // ones stepped by hand in the tests (tests/qt).
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
 #include <Qt>
-
-#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <ctime>
@@ -22,6 +18,9 @@
 #include "platform/platform.h"
 
 namespace tw::qt {
+
+// The local time of a reading of the real-time clock (a leap second shows as :59).
+SYSTEMTIME localTime(const timespec& at);
 
 // ---- what the ticks run on ----
 
@@ -61,7 +60,8 @@ public:
     static TickClock& system();
 };
 
-// The input events that tell the ticks of pointer motion and Ctrl: PointerQuery on X11.
+// The input events that tell the ticks of pointer motion and Ctrl: PointerQuery on X11 (its
+// motion over the program's own windows on Qt's connection included).
 class TickInput {
 public:
     virtual ~TickInput() = default;
@@ -107,15 +107,13 @@ private:
 //   - after each event the core handled (changed());
 //   - every 15 ms while the last tick found the pointer in the hide zone (setWatch).
 // Without XInput 2 on the server (or off X11) it ticks every 15 ms instead, as the form runtime's
-// timer does.
-class ClockTicks final : public QAbstractNativeEventFilter {
+// timer does. Whether to poll or sleep until the boundary after a tick is the shared tick
+// planner's answer (platform/ticks.h).
+class ClockTicks final {
 public:
-    // input: the input events that tell of motion and Ctrl; null when there are none (the
-    // poll). qt: Qt's own connection, whose motion and crossing events on the program's windows
-    // count as well; may be null.
-    ClockTicks(std::function<void()> onTick, TickInput* input, xcb_connection_t* qt,
-               TickClock& clock = TickClock::system());
-    ~ClockTicks() override;
+    // input: the input events that tell of motion and Ctrl; null when there are none (the poll).
+    ClockTicks(std::function<void()> onTick, TickInput* input, TickClock& clock = TickClock::system());
+    ~ClockTicks();
     ClockTicks(const ClockTicks&) = delete;
     ClockTicks& operator=(const ClockTicks&) = delete;
 
@@ -129,8 +127,6 @@ public:
 
     // The core handled an event: its hide zone may have changed.
     void changed();
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     bool running() const { return enabled_ && interval_ > 0; }
@@ -156,7 +152,6 @@ private:
     bool secondsShown_ = false;
     std::function<std::optional<TickWatch>()> watch_;
     TickInput* input_;
-    uint8_t qtInputOpcode_ = 0;  // XInput's major opcode on Qt's connection; 0: none
     int32_t interval_ = 0;
     bool enabled_ = false;
 

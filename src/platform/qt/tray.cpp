@@ -14,6 +14,7 @@
 #include "platform/qt/trayhost.h"
 #include "platform/qt/traymenu.h"
 #include "platform/qt/window.h"
+#include "platform/qt/x11/x11.h"
 
 namespace tw::qt {
 

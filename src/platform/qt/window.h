@@ -1,35 +1,42 @@
 // Form1 on the screen: a frameless, shaped, always-on-top tool window that takes no focus,
-// shows the face image and reports presses on the face and the window manager's close.
-// window.cpp holds it and QtPlatform's members for Form1's window.
+// shows the face image and reports presses on the face and the window manager's close. What a
+// session does with it besides (its X11 states, its shape, a layer surface in its stead) is the
+// session's (clocksession.h).
 #pragma once
 
 #include <QImage>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
-#include "platform/qt/x11/x11.h"
 #include "platform/surface.h"
 
 namespace tw::qt {
 
+// A row span of a window's shape, window pixels.
+struct Span {
+    int16_t x = 0, y = 0;
+    uint16_t width = 0, height = 0;
+};
+
 // The pixels of the ellipse inscribed in (left, top)-(right, bottom), right and bottom
 // excluded, as row spans: a pixel is inside when its centre lies within the ellipse through
 // the outer pixels' centres. (1, 1, 88, 88) gives columns and rows 1 to 86.
-std::vector<xcb_rectangle_t> ellipseSpans(int32_t left, int32_t top, int32_t right, int32_t bottom);
+std::vector<Span> ellipseSpans(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 class ClockWindow final : public QWidget {
 public:
     ClockWindow();
 
-    // On X11: the window takes no focus offered, and (with directFace) its face goes to the
-    // screen directly where the window's pixels are laid out as the face's.
-    void useX11(const X11& x11, bool directFace = true);
+    // The face's rows go to the screen past Qt's painting (on X11, where the window's pixels
+    // are laid out as the face's): put(top, rows) sends those rows of image().
+    void putRowsDirectly(std::function<void(int top, int rows)> put) { putRows_ = std::move(put); }
+    // The window was exposed: where its rows went past Qt, Qt's copy is older than the screen and
+    // the window is painted from image() anew.
+    void exposed();
 
     // Puts the finished face (86 x 86) on the screen, the rows that changed of it; it is shown
     // on every later expose as well.
@@ -65,7 +72,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void faceDown(QMouseEvent* e);
@@ -74,7 +80,7 @@ private:
     QImage image_;  // 88 x 88: the face, its edge pixels repeated into the margin
     bool unloading_ = false;
     // The face's rows go to the window past Qt's painting, where they can (on X11 alone).
-    std::optional<X11::RowPut> rowPut_;
+    std::function<void(int top, int rows)> putRows_;
     bool qtBehind_ = false;    // Qt's copy of the window is older than image_
     std::vector<QRect> disc_;  // with an alpha channel: the rows of the disc; empty: all shows
     bool seeThrough_ = false;  // shows nothing

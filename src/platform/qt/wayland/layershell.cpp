@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/qt/platform.h"
-#include "platform/qt/window.h"
 // The protocol names a request's argument "namespace".
 #define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -313,41 +311,6 @@ void LayerClock::commit() {
     wl_surface_damage(w.surface, 0, 0, kSize, kSize);
     wl_surface_commit(w.surface);
     wl_display_flush(w.display);
-}
-
-// ---- the clock window's part ----
-
-void QtPlatform::openLayer() {
-    layer_ = LayerClock::open();
-    if (!layer_) return;
-    layer_->onInput = [this] {
-        // The tick reads the pointer and Ctrl anew; the drag's loop follows the pointer.
-        if (timer1_) timer1_->changed();
-        if (form_ && form_->onPointerEvent) form_->onPointerEvent();
-    };
-    layer_->onPress = [this](int16_t button, int16_t shift, int x, int y) {
-        // Presses outside Picture1 land on the form, which has no mouse-down handler.
-        if (x < 0 || y < 0 || x >= 86 || y >= 86) return;
-        // The handler's menu or drag runs an event loop of its own inside this event's
-        // dispatch, which reads the next ones (libwayland lets go of the queue while a listener
-        // runs); the drag then starts where the press was.
-        deliver(
-            [&](FormEvents& e) { e.Picture1_MouseDown(button, shift, static_cast<float>(x), static_cast<float>(y)); });
-    };
-}
-
-Pointer QtPlatform::layerPointer() const {
-    Pointer p;
-    if (layer_->over()) {
-        p.x = layer_->pointerX();
-        p.y = layer_->pointerY();
-    } else {  // somewhere on another client's surface: outside every hide zone of the clock
-        p.x = layer_->x() - 1;
-        p.y = layer_->y() - 1;
-    }
-    if (layer_->ctrl()) p.mask |= XCB_MOD_MASK_CONTROL;
-    if (layer_->leftDown()) p.mask |= XCB_BUTTON_MASK_1;
-    return p;
 }
 
 }  // namespace tw::qt

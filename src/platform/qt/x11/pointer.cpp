@@ -3,6 +3,7 @@
 
 #include <xcb/xinput.h>  // event layouts only
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -13,6 +14,35 @@
 #include "platform/qt/x11/xinput.h"
 
 namespace tw::qt {
+
+QtWindowMotion::QtWindowMotion(uint8_t xinputOpcode, std::function<void()> onMotion)
+    : xinputOpcode_(xinputOpcode), onMotion_(std::move(onMotion)) {
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+QtWindowMotion::~QtWindowMotion() {
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool QtWindowMotion::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {
+    if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    switch (e->response_type & 0x7f) {
+        case XCB_MOTION_NOTIFY:
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: onMotion_(); break;
+        case XCB_GE_GENERIC: {
+            const auto* ge = static_cast<const xcb_ge_generic_event_t*>(message);
+            if (xinputOpcode_ != 0 && ge->extension == xinputOpcode_ &&
+                (ge->event_type == XCB_INPUT_MOTION || ge->event_type == XCB_INPUT_ENTER ||
+                 ge->event_type == XCB_INPUT_LEAVE))
+                onMotion_();
+            break;
+        }
+        default: break;
+    }
+    return false;  // Qt handles every event as before
+}
 
 PointerQuery::PointerQuery(xcb_connection_t* c, int screen) : c_(c) {
     if (xcb_connection_has_error(c_) != 0) return;
@@ -30,10 +60,17 @@ bool PointerQuery::watch(std::function<void()> onInputEvent) {
     onInput = std::move(onInputEvent);
     notifier_ = std::make_unique<QSocketNotifier>(fileDescriptor(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readInput(); });
+    // Over the program's own windows the motion goes to Qt's connection, not to the root (a
+    // server's opcodes are the same on all connections).
+    qtMotion_ = std::make_unique<QtWindowMotion>(inputOpcode_, [this] {
+        touched();
+        if (onInput) onInput();
+    });
     return true;
 }
 
 void PointerQuery::unwatch() {
+    qtMotion_.reset();
     notifier_.reset();
     onInput = nullptr;
 }
@@ -65,7 +102,7 @@ std::optional<Pointer> PointerQuery::ask(bool sample) {
     // Waiting for the reply may have read input events too: the socket no longer shows them.
     if (inputOpcode_ != 0) takeEvents(false);
     if (!r) return std::nullopt;
-    return Pointer{r->root_x, r->root_y, r->mask};
+    return Pointer{r->root_x, r->root_y, (r->mask & XCB_MOD_MASK_CONTROL) != 0, (r->mask & XCB_BUTTON_MASK_1) != 0};
 }
 
 bool PointerQuery::watchInput() {

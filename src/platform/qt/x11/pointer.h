@@ -1,5 +1,5 @@
 // The tick's pointer and modifier query and the input events that say when to tick, on an X
-// connection of its own.
+// connection of its own, and the motion over the program's own windows on Qt's connection.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -10,16 +10,29 @@
 #include <optional>
 #include <vector>
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+
+#include "platform/qt/clocksession.h"
 #include "platform/qt/timers.h"
 
 class QSocketNotifier;
 
 namespace tw::qt {
 
-// The pointer's root position and the modifier and button mask.
-struct Pointer {
-    int32_t x = 0, y = 0;
-    uint16_t mask = 0;
+// Motion and crossings over the program's own windows, which go to Qt's connection and not to
+// the root: each is input for the tick as well. xinputOpcode: XInput's major opcode (0: none).
+class QtWindowMotion final : public QAbstractNativeEventFilter {
+public:
+    QtWindowMotion(uint8_t xinputOpcode, std::function<void()> onMotion);
+    ~QtWindowMotion() override;
+    QtWindowMotion(const QtWindowMotion&) = delete;
+    QtWindowMotion& operator=(const QtWindowMotion&) = delete;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    uint8_t xinputOpcode_;
+    std::function<void()> onMotion_;
 };
 
 // A connection of its own for the tick's pointer query, made many times a second while the
@@ -49,7 +62,8 @@ public:
     // handled): the next sample asks the server.
     void touched() override { news_ = true; }
 
-    // The tick's input: watchInput, then readInput whenever the socket has something to read.
+    // The tick's input: watchInput, then readInput whenever the socket has something to read;
+    // the motion on Qt's connection counts too.
     bool watch(std::function<void()> onInput) override;
     void unwatch() override;
 
@@ -83,6 +97,7 @@ private:
     std::vector<uint8_t> controlKeys_;           // the keycodes of the Control modifier
     bool controlKeysStale_ = false;              // the keyboard was mapped anew since they were read
     std::unique_ptr<QSocketNotifier> notifier_;  // while watched
+    std::unique_ptr<QtWindowMotion> qtMotion_;   // while watched
 };
 
 }  // namespace tw::qt

@@ -1,0 +1,87 @@
+// The layer session: the layer surface in the clock window's stead.
+#include "platform/qt/wayland/layersession.h"
+
+#include <QPointer>
+
+#include <utility>
+
+#include "platform/qt/wayland/layershell.h"
+#include "platform/qt/window.h"
+
+namespace tw::qt {
+
+namespace {
+
+constexpr int kFace = 86;  // Picture1
+
+class LayerSession final : public ClockSession {
+public:
+    LayerSession(std::unique_ptr<LayerClock> layer, std::unique_ptr<ClockSession> qt)
+        : layer_(std::move(layer)), qt_(std::move(qt)) {}
+
+    void attach(ClockWindow& window, SessionHost host) override {
+        window_ = &window;
+        // The window stays unmapped: its image is the surface's.
+        window.useAlpha();
+        window.winId();
+        layer_->onInput = host.input;  // the tick reads the pointer and Ctrl anew; the drag follows it
+        layer_->onPress = [press = host.press](int16_t button, int16_t shift, int x, int y) {
+            // The handler's menu or drag runs an event loop of its own inside this event's
+            // dispatch, which reads the next ones (libwayland lets go of the queue while a
+            // listener runs); the drag then starts where the press was.
+            if (pressOnFace(x, y) && press) press(button, shift, x, y);
+        };
+    }
+    TickInput* tickInput() override { return qt_->tickInput(); }
+    const X11* x11() const override { return qt_->x11(); }
+
+    QPoint askedPlace() const override { return {layer_->x(), layer_->y()}; }
+    void askPlace(QPoint at) override { layer_->setPlace(at.x(), at.y()); }
+    std::optional<QPoint> realPlace() const override { return askedPlace(); }
+    QPoint place() const override { return askedPlace(); }
+
+    void show() override { layer_->setHidden(false, false); }
+    // Under the pointer the disc still takes the pointer: its leaving is seen.
+    void hide() override { layer_->setHidden(true, layer_->over()); }
+    bool shows() const override { return !layer_->hidden(); }
+    bool mapped() const override { return !layer_->hidden(); }
+    void keepAbove(bool /*wasMapped*/) override {}  // the overlay layer is above every window
+    void setShape(const std::vector<QRect>& spans) override {
+        if (window_) window_->setDisc(spans);
+        layer_->setDisc(spans);
+    }
+    void showFace(const Surface& face) override {
+        if (window_ && !window_->setFace(face).isEmpty()) layer_->setImage(window_->image());
+    }
+
+    Pointer pointer(bool /*sample*/) override {
+        return layerPointer(layer_->over(), {layer_->pointerX(), layer_->pointerY()}, askedPlace(), layer_->ctrl(),
+                            layer_->leftDown());
+    }
+    void releasePointer() override { qt_->releasePointer(); }
+    void flush() override { qt_->flush(); }
+    void keepOffTaskbar(QWidget& w) override { qt_->keepOffTaskbar(w); }
+    void unload() override { layer_->setHidden(true, false); }  // the surface goes with the program
+
+private:
+    std::unique_ptr<LayerClock> layer_;
+    std::unique_ptr<ClockSession> qt_;
+    QPointer<ClockWindow> window_;
+};
+
+}  // namespace
+
+Pointer layerPointer(bool over, QPoint pointer, QPoint place, bool ctrl, bool left) {
+    const QPoint at = over ? pointer : place - QPoint(1, 1);
+    return Pointer{at.x(), at.y(), ctrl, left};
+}
+
+bool pressOnFace(int x, int y) { return x >= 0 && y >= 0 && x < kFace && y < kFace; }
+
+std::unique_ptr<ClockSession> openLayerSession(const std::function<std::unique_ptr<ClockSession>()>& qt) {
+    std::unique_ptr<LayerClock> layer = LayerClock::open();
+    if (!layer) return nullptr;
+    return std::make_unique<LayerSession>(std::move(layer), qt());
+}
+
+}  // namespace tw::qt

@@ -1,0 +1,44 @@
+// A window manager places a window when it maps it, in that moment and not later (i3 by the
+// decoration it counts around a floating window, awesome away from the windows there): a move
+// in the moment after a map is its placement. The place the window asked for is then asked once
+// more, as a move of the mapped window, which both honour. Plain state, no X types: the session
+// says when a map happens, when the moment is over and where the window was found.
+#pragma once
+
+#include <QPoint>
+
+#include <optional>
+
+namespace tw::qt {
+
+class MapPlacement {
+public:
+    // The window is mapped asking for `asked`; the moment lasts until over(map) with the number
+    // this returns.
+    unsigned mapped(QPoint asked) {
+        asked_ = asked;
+        return ++maps_;
+    }
+    // The moment of map number `map` is over (a later map has a moment of its own).
+    void over(unsigned map) {
+        if (map == maps_) asked_.reset();
+    }
+    // A new place is asked for in the moment: the window manager's placement must not undo it.
+    void asked(QPoint at) {
+        if (asked_) asked_ = at;
+    }
+    // The window was found at `at`: the place to ask for once more when the window manager put it
+    // elsewhere in the moment (once: the moment ends with it), else nothing.
+    std::optional<QPoint> found(QPoint at) {
+        if (!asked_ || *asked_ == at) return std::nullopt;
+        const QPoint again = *asked_;
+        asked_.reset();
+        return again;
+    }
+
+private:
+    std::optional<QPoint> asked_;  // where the window asks to be, in the moment after a map
+    unsigned maps_ = 0;            // the maps of the window so far
+};
+
+}  // namespace tw::qt

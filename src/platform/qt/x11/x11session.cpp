@@ -1,0 +1,227 @@
+// The X11 sessions: the clock window's states, shape, real place and face rows on Qt's X
+// connection, the tick's pointer query on a connection of its own, and under Xwayland the
+// see-through hiding and the pointer corrections.
+#include "platform/qt/x11/x11session.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <utility>
+
+#include "platform/qt/plainsession.h"
+#include "platform/qt/wayland/xwayland.h"
+#include "platform/qt/x11/crossings.h"
+#include "platform/qt/x11/placement.h"
+#include "platform/qt/x11/pointer.h"
+#include "platform/qt/x11/x11.h"
+
+namespace tw::qt {
+
+namespace {
+
+// The moment after a map in which a window manager places the window.
+constexpr int kPlacing = 2000;  // ms
+
+constexpr unsigned kClockStates = X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager | X11::kSticky;
+
+// The clock window's exposes: where its rows go past Qt, it is painted anew from its image.
+class Exposes final : public QAbstractNativeEventFilter {
+public:
+    Exposes(ClockWindow& window) : window_(&window), id_(static_cast<xcb_window_t>(window.winId())) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Exposes() override {
+        if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    Exposes(const Exposes&) = delete;
+    Exposes& operator=(const Exposes&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) override {
+        if (eventType != "xcb_generic_event_t" || message == nullptr || !window_) return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) == XCB_EXPOSE && reinterpret_cast<const xcb_expose_event_t*>(e)->window == id_)
+            window_->exposed();
+        return false;  // Qt handles it as before
+    }
+
+private:
+    QPointer<ClockWindow> window_;
+    xcb_window_t id_;
+};
+
+class X11Session : public PlainSession {
+public:
+    X11Session(X11 x11, std::unique_ptr<PointerQuery> query) : x11_(x11), query_(std::move(query)) {}
+
+    TickInput* tickInput() override { return query_.get(); }
+    const X11* x11() const override { return &x11_; }
+
+    void askPlace(QPoint at) override {
+        placement_.asked(at);
+        PlainSession::askPlace(at);
+    }
+    std::optional<QPoint> realPlace() const override { return window() ? x11_.rootPosition(*window()) : std::nullopt; }
+    // Where the X server has the window now (the window manager may have had the last word). A
+    // hidden window is where it asks to be shown: the window manager left it wherever it let go
+    // of it (awesome at its frame's corner).
+    QPoint place() const override {
+        if (window() && window()->isVisible())
+            if (const auto at = x11_.rootPosition(*window())) return *at;
+        return askedPlace();
+    }
+    bool askAgainAfterPlacement(QPoint at) override {
+        const std::optional<QPoint> again = placement_.found(at);
+        if (again && window()) x11_.moveWindow(*window(), *again);
+        return again.has_value();
+    }
+
+    void show() override {
+        if (!window()) return;
+        window()->setSeeThrough(false);
+        if (window()->isVisible()) return;
+        // The window manager forgets the states when the window is unmapped: write them before
+        // every map (Qt adds its own to what it finds there).
+        x11_.setStatesBeforeMap(*window(), kClockStates);
+        placeAtMap();
+        window()->show();
+    }
+    void keepAbove(bool wasMapped) override {
+        PlainSession::keepAbove(wasMapped);
+        // A mapped window keeps its states; asserting them again costs nothing.
+        if (wasMapped && window()) x11_.addStates(*window(), kClockStates);
+    }
+    void setShape(const std::vector<QRect>& spans) override {
+        if (!window()) return;
+        std::vector<xcb_rectangle_t> rects;
+        for (const QRect& r : spans)
+            rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()), static_cast<uint16_t>(r.width()),
+                             static_cast<uint16_t>(r.height())});
+        if (x11_.setShape(*window(), rects)) return;
+        PlainSession::setShape(spans);  // no shape extension: Qt's window mask
+    }
+
+    Pointer pointer(bool sample) override {
+        if (query_)
+            if (const auto p = sample ? query_->sample() : query_->query()) return *p;
+        return qtPointer();
+    }
+    void releasePointer() override { x11_.ungrabPointer(); }
+    void flush() override { x11_.flush(); }
+    void keepOffTaskbar(QWidget& w) override { x11_.setStatesBeforeMap(w, X11::kSkipTaskbar | X11::kSkipPager); }
+
+protected:
+    void created() override {
+        x11_.dropTakeFocus(*window());
+        // The face's rows go to the window as they lie in memory, in one request on Qt's
+        // connection, where the window's visual takes them so.
+        if (const std::optional<X11::RowPut> put = x11_.rowPut(*window())) {
+            ClockWindow* w = window();
+            w->putRowsDirectly([put = *put, w](int top, int rows) {
+                put.put(static_cast<int16_t>(top), static_cast<uint16_t>(w->image().width()),
+                        static_cast<uint16_t>(rows), w->image().constScanLine(top));
+            });
+            exposes_ = std::make_unique<Exposes>(*w);
+        }
+    }
+    // A window manager places a window when it maps it: a move in the moment after the map is its
+    // placement (askAgainAfterPlacement).
+    virtual void placeAtMap() {
+        const unsigned map = placement_.mapped(window()->geometry().topLeft());
+        QTimer::singleShot(kPlacing, window(), [this, map] { placement_.over(map); });
+    }
+
+    X11 x11_;
+    std::unique_ptr<PointerQuery> query_;
+
+private:
+    MapPlacement placement_;
+    std::unique_ptr<Exposes> exposes_;
+};
+
+// Under Xwayland (wayland/xwayland.h): the compositor shows the window unshaped and places it
+// itself; the window hides see-through under the pointer, and the pointer is corrected where
+// Xwayland has not seen it.
+class XwaylandSession final : public X11Session {
+public:
+    using X11Session::X11Session;
+
+    // The ticks poll while the pointer is in the hide zone: where Xwayland's place is stale, the
+    // pointer they see is the corrected one, away from the zone.
+    TickInput* tickInput() override { return query_ ? &input_ : nullptr; }
+
+    void hide() override {
+        // Unmapped under the pointer, the window would leave Xwayland's pointer in the hide zone.
+        if (window() && window()->isVisible() && xwayland::hideFor(over()) == xwayland::Hide::SeeThrough)
+            return window()->setSeeThrough(true);
+        X11Session::hide();
+    }
+    void setShape(const std::vector<QRect>& spans) override {
+        if (window()) window()->setDisc(spans);  // its alpha channel cuts it
+    }
+    Pointer pointer(bool sample) override {
+        if (query_ && window())
+            if (const auto p = sample ? query_->sample() : query_->query())
+                return xwayland::corrected(*p, over(), xwayland::staleArea(formRect(), host().zone()));
+        return X11Session::pointer(sample);
+    }
+    void afterTick() override {
+        if (!window() || !xwayland::unmapAfterTick(window()->seeThrough(), over())) return;
+        window()->hide();
+        window()->setSeeThrough(false);
+        if (crossings_) crossings_->unmapped();
+    }
+
+protected:
+    void prepare() override { window()->useAlpha(); }  // round without the X11 shape
+    void created() override {
+        // The window has an alpha channel: Qt paints it, the rows do not go directly.
+        x11_.dropTakeFocus(*window());
+        crossings_ = std::make_unique<Crossings>(static_cast<xcb_window_t>(window()->winId()),
+                                                 [this] { return query_ ? query_->inputOpcode() : uint8_t{0}; });
+    }
+    void placeAtMap() override {}  // the compositor places it
+
+private:
+    bool over() const { return crossings_ && crossings_->over(); }
+    // Where the X server has the window, in root coordinates: asked only while the pointer is
+    // away from the window, when ticks are few.
+    QRect formRect() const {
+        QRect r = window()->geometry();
+        if (!over())
+            if (const auto at = x11_.rootPosition(*window())) r.moveTo(*at);
+        return r;
+    }
+
+    std::unique_ptr<Crossings> crossings_;
+
+    class CorrectedInput final : public TickInput {
+    public:
+        explicit CorrectedInput(XwaylandSession& s) : s_(s) {}
+        bool watch(std::function<void()> onInput) override { return s_.query_->watch(std::move(onInput)); }
+        void unwatch() override { s_.query_->unwatch(); }
+        void touched() override { s_.query_->touched(); }
+        uint8_t inputOpcode() const override { return s_.query_->inputOpcode(); }
+        std::optional<POINT> pointerAt() override {
+            const Pointer p = s_.pointer(true);
+            return POINT{p.x, p.y};
+        }
+
+    private:
+        XwaylandSession& s_;
+    };
+    CorrectedInput input_{*this};
+};
+
+}  // namespace
+
+std::unique_ptr<ClockSession> openX11Session(std::unique_ptr<PointerQuery>& pointerQuery, bool xwayland) {
+    std::optional<X11> x11 = X11::fromQt();
+    if (!x11) return nullptr;
+    if (xwayland) return std::make_unique<XwaylandSession>(*x11, std::move(pointerQuery));
+    return std::make_unique<X11Session>(*x11, std::move(pointerQuery));
+}
+
+}  // namespace tw::qt
