@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The clock under the X11 window managers that users still run, with their own default
 configurations: on every workspace (the window manager switches with the pager's request, as
-`xdotool set_desktop` sends it)."""
+`xdotool set_desktop` sends it); under fvwm3, which reads neither the request for no decoration
+nor the one to stay above, round with no title bar, at its place and above a window raised over
+it, and so its alarm box."""
 
 import os
 import re
 import sys
+import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, Session, check, main, wait_for  # noqa: E402
+from harness import Clock, Session, check, main, session_case, wait_for  # noqa: E402
 
 EVERY_DESKTOP = 0xFFFFFFFF
 
@@ -48,5 +51,56 @@ def on_every_workspace(binary):
             session.close()
 
 
+def region(session, x, y, w=88, h=88):
+    img = session.screenshot()
+    return b"".join(bytes(img.at(x + i, y + j)) for j in range(h) for i in range(w))
+
+
+def stacking(session):
+    out = session.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def raised_xlogo(session, geometry):
+    """An xlogo mapped and raised over the given place; its window."""
+    proc = session.spawn(["xlogo", "-geometry", geometry, "-name", "cover"], "cover")
+    win = wait_for(lambda: session.search(["--name", "^cover$"]), "the covering window")[0]
+    wait_for(lambda: win in stacking(session), "the window manager to take the covering window")
+    session.xdotool("windowraise", win)
+    return proc, win
+
+
+@session_case(tray=False, wm="fvwm3")
+def fvwm3_untitled_and_above(session, binary):
+    session.move_pointer(700, 600)
+    clock = Clock(session, binary, ini="[wx]\nwx=300\n[wy]\nwy=200\n")
+    root = session.root()
+    # No frame with a title bar: the window stands on the root at its place.
+    wait_for(lambda: session.parent(clock.window) == root and clock.info()["viewable"],
+             "the clock out of fvwm3's frame")
+    wait_for(lambda: (clock.info()["x"], clock.info()["y"]) == (300, 200), "the clock at its place")
+    face = region(session, 324, 224, 40, 40)  # inside the disc
+    check(session.shape(clock.window)["bounding"] == (86, 86, 1, 1), "the clock is not round")
+    _, cover = raised_xlogo(session, "200x200+250+150")
+    wait_for(lambda: region(session, 324, 224, 40, 40) == face, "the clock above the window raised over it")
+    check(clock.visible(), "the clock hid")
+
+
+@session_case(tray=False, wm="fvwm3")
+def fvwm3_alarm_box_above(session, binary):
+    wait_for(lambda: time.localtime().tm_sec < 50, "a minute with ten seconds to go", timeout=15)
+    now = time.localtime()
+    session.move_pointer(700, 600)
+    clock = Clock(session, binary, ini=f"[wx]\nwx=40\n[wy]\nwy=600\n[timer]\ncc1=1\nct1={now.tm_hour}\n"
+                                       f"cm1={now.tm_min}\n")
+    box = wait_for(lambda: clock.window_titled("quenby dravo Timer"), "the alarm box")[0]
+    wait_for(lambda: box in stacking(session), "fvwm3 to take the box")
+    info = session.info(box)
+    _, cover = raised_xlogo(session, f"{info['w'] + 40}x{info['h'] + 40}+{info['x'] - 20}+{info['y'] - 20}")
+    wait_for(lambda: stacking(session).index(box) > stacking(session).index(cover),
+             "the alarm box above the window raised over it")
+
+
 if __name__ == "__main__":
-    main([("on_every_workspace", on_every_workspace)])
+    main([("on_every_workspace", on_every_workspace), ("fvwm3_untitled_and_above", fvwm3_untitled_and_above),
+          ("fvwm3_alarm_box_above", fvwm3_alarm_box_above)])

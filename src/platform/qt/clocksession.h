@@ -95,6 +95,9 @@ public:
     // A window of the program other than the clock (the alarm dialog) is about to be shown: no
     // taskbar button, no pager entry.
     virtual void keepOffTaskbar(QWidget& /*w*/) {}
+    // A box of the program that stays above all windows is shown (keep) or closed: where the
+    // window manager does not keep windows above, the program does.
+    virtual void keepWindowAbove(QWidget& /*w*/, bool /*keep*/) {}
     // The program unloads the window.
     virtual void unload() {}
 };

@@ -176,8 +176,10 @@ int32_t QtPlatform::MsgBox(const std::string& text, int32_t style, const std::st
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
     box.raise();
+    if ((style & kMB_SYSTEMMODAL) != 0) session_->keepWindowAbove(box, true);
     if ((style & kMB_SETFOREGROUND) != 0) box.activateWindow();
     loop.exec(QEventLoop::DialogExec);
+    if ((style & kMB_SYSTEMMODAL) != 0) session_->keepWindowAbove(box, false);
     return 1;  // IDOK
 }
 

@@ -131,6 +131,17 @@ void X11::dropTakeFocus(const QWidget& w) const {
                         static_cast<uint32_t>(kept.size()), kept.data());
 }
 
+void X11::setOverrideRedirect(const QWidget& w) const {
+    const uint32_t on = 1;
+    xcb_change_window_attributes(c_, windowOf(w), XCB_CW_OVERRIDE_REDIRECT, &on);
+    flush();
+}
+
+xcb_window_t X11::parent(xcb_window_t w) const {
+    auto r = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+    return r ? r->parent : XCB_NONE;
+}
+
 bool X11::setShape(const QWidget& w, const std::vector<xcb_rectangle_t>& rects) const {
     if (!shape_) return false;
     const auto n = static_cast<uint32_t>(rects.size());

@@ -55,6 +55,11 @@ public:
     // false when the server has no shape extension.
     bool setShape(const QWidget& w, const std::vector<xcb_rectangle_t>& rects) const;
 
+    // Takes a window that is not mapped out of the window manager's hands (override-redirect).
+    void setOverrideRedirect(const QWidget& w) const;
+    // The window's parent as the server has it now (a window manager's frame, or the root).
+    xcb_window_t parent(xcb_window_t w) const;
+
     // The window's top-left corner in root coordinates, as the server has it now.
     std::optional<QPoint> rootPosition(const QWidget& w) const;
     // Asks for the window's top-left corner at `at` in root coordinates, whatever Qt holds as

@@ -5,15 +5,19 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/qt/plainsession.h"
 #include "platform/qt/wayland/xwayland.h"
 #include "platform/qt/x11/crossings.h"
+#include "platform/qt/x11/keepabove.h"
 #include "platform/qt/x11/placement.h"
 #include "platform/qt/x11/pointer.h"
 #include "platform/qt/x11/x11.h"
@@ -73,6 +77,7 @@ public:
         return askedPlace();
     }
     bool askAgainAfterPlacement(QPoint at) override {
+        if (bypassWhereUnkept()) return true;
         const std::optional<QPoint> again = placement_.found(at);
         if (again && window()) x11_.moveWindow(*window(), *again);
         return again.has_value();
@@ -111,6 +116,14 @@ public:
     void releasePointer() override { x11_.ungrabPointer(); }
     void flush() override { x11_.flush(); }
     void keepOffTaskbar(QWidget& w) override { x11_.setStatesBeforeMap(w, X11::kSkipTaskbar | X11::kSkipPager); }
+    void keepWindowAbove(QWidget& w, bool keep) override {
+        const auto id = static_cast<xcb_window_t>(w.winId());
+        boxes_.erase(std::remove(boxes_.begin(), boxes_.end(), id), boxes_.end());
+        if (keep) boxes_.push_back(id);
+        if (!keepAbove_) return;
+        if (keep) keepAbove_->keep(id);
+        else keepAbove_->forget(id);
+    }
 
 protected:
     void created() override {
@@ -137,8 +150,38 @@ protected:
     std::unique_ptr<PointerQuery> query_;
 
 private:
+    // Once the window manager has taken the shown window: where it framed it with a title bar or
+    // does not keep it above (keepabove.h), the window leaves it for good and is shown again at
+    // its place on its own, kept above by the program. True when that happened.
+    bool bypassWhereUnkept() {
+        if (wmChecked_ || !window()) return false;
+        const auto w = static_cast<xcb_window_t>(window()->winId());
+        const std::optional<bool> kept = keepsAboveUndecorated(x11_.connection(), w);
+        if (!kept) return false;  // not managed yet, or no window manager
+        wmChecked_ = true;
+        if (*kept) return false;
+        keepAbove_ = KeepAbove::open();
+        if (!keepAbove_) return false;
+        const QPoint at = askedPlace();
+        window()->hide();
+        // The window manager gives the window back to the root once it sees it withdrawn.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1000 && x11_.parent(w) != x11_.root())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        x11_.setOverrideRedirect(*window());
+        window()->show();
+        x11_.moveWindow(*window(), at);
+        keepAbove_->keep(w);
+        for (const xcb_window_t box : boxes_) keepAbove_->keep(box);  // the boxes open already, above it
+        return true;
+    }
+
     MapPlacement placement_;
     std::unique_ptr<Exposes> exposes_;
+    bool wmChecked_ = false;
+    std::unique_ptr<KeepAbove> keepAbove_;  // where the window manager does not keep it above
+    std::vector<xcb_window_t> boxes_;       // the open boxes that stay above all windows
 };
 
 // Under Xwayland (wayland/xwayland.h): the compositor shows the window unshaped and places it
