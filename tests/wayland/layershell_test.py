@@ -19,16 +19,18 @@ INI = f"[wx]\nwx={PLACE[0]}\n[wy]\nwy={PLACE[1]}\n"
 
 
 def start_clock(session, binary, ini=INI):
-    """The clock, as the session has it by default; no X11 window of its own shows."""
+    """The clock, as the session has it by default; no X11 window of its own shows. ini None:
+    the folder and settings file of the clock started before."""
     clock = Clock.__new__(Clock)  # no X11 window to wait for: harness.Clock's start without it
     clock.session = session
     clock.folder = os.path.join(session.tmp, "app")
-    os.makedirs(clock.folder)
     clock.exe = os.path.join(clock.folder, "tarnwell")
-    shutil.copy2(binary, clock.exe)
     clock.ini_path = os.path.join(clock.folder, "tarnwell.ini")
-    with open(clock.ini_path, "w", newline="") as f:
-        f.write(ini.replace("\n", "\r\n"))
+    if ini is not None:
+        os.makedirs(clock.folder)
+        shutil.copy2(binary, clock.exe)
+        with open(clock.ini_path, "w", newline="") as f:
+            f.write(ini.replace("\n", "\r\n"))
     clock.proc = session.spawn([clock.exe], "tarnwell", cwd=session.tmp)
     return clock
 
@@ -104,6 +106,60 @@ def right_press_opens_the_menu(session, binary):
     wait_for(lambda: not clock.popup_menu(), "the menu to close")
 
 
+class Look:
+    """The face's points against the screen as it was before (no foot on the second output)."""
+
+    def __init__(self, session):
+        self.session, self.bare = session, session.screenshot()
+
+    def shown(self, at):
+        image = self.session.screenshot()
+        points = common.clear_of_cursor(self.session, common.DISC, at)
+        return all(image.at(at[0] + x, at[1] + y) != self.bare.at(at[0] + x, at[1] + y) for x, y in points)
+
+
+def place_in_settings(clock):
+    return clock.setting("wx", "wx"), clock.setting("wy", "wy")
+
+
+def drag_onto_the_second_output(session, binary):
+    # Two outputs side by side: the clock dragged from the first onto the second shows there and
+    # is there again after a restart; with the second output gone it comes back onto the first,
+    # and the file keeps the place for when that output returns.
+    check(session.width == 2 * SCREEN_W, "the session has one output")
+    look = Look(session)
+    clock = start_clock(session, binary)
+    wait_for(lambda: look.shown(PLACE), f"the face at its place {PLACE}")
+    grab = (PLACE[0] + 30, PLACE[1] + 40)
+    moved = (1050, 0)
+    target = (PLACE[0] + moved[0], PLACE[1] + moved[1])
+    session.place_pointer(PLACE[0] - 100, grab[1])
+    session.glide(*grab)
+    session.button(True)
+    session.glide(grab[0] + moved[0], grab[1] + moved[1])
+    session.button(False)
+    wait_for(lambda: place_in_settings(clock) == (str(target[0]), str(target[1])), f"{target} in the settings")
+    session.place_pointer(2 * SCREEN_W - 40, SCREEN_H - 40)
+    wait_for(lambda: look.shown(target), f"the face at {target} on the second output")
+    clock.proc.terminate()
+    clock.proc.wait()
+    wait_for(lambda: not look.shown(target), "the face gone with the program")
+    clock = start_clock(session, binary, ini=None)
+    wait_for(lambda: look.shown(target), f"the face at {target} again after a restart")
+    check(place_in_settings(clock) == (str(target[0]), str(target[1])), "the restart changed the stored place")
+
+
+def back_from_a_gone_output(session, binary):
+    # The place stored on the second output, that output gone since: the clock comes onto the
+    # nearest place of the first output, and the file keeps the place for when it returns.
+    stored = (PLACE[0] + 1050, PLACE[1])
+    clock = start_clock(session, binary, ini=f"[wx]\nwx={stored[0]}\n[wy]\nwy={stored[1]}\n")
+    back = (SCREEN_W - 88, stored[1])
+    wait_for(lambda: common.face_shown(session, back), f"the face on the output there is, at {back}")
+    common.pass_over(session, back)
+    check(place_in_settings(clock) == (str(stored[0]), str(stored[1])), "the stored place was not kept")
+
+
 CASES = [
     ("at_its_place_round_above_foot", at_its_place_round_above_foot),
     ("hides_and_comes_back", hides_and_comes_back),
@@ -112,4 +168,6 @@ CASES = [
 ]
 
 if __name__ == "__main__":
-    common.main(CASES)
+    common.main(CASES + [("drag_onto_the_second_output", drag_onto_the_second_output),
+                         ("back_from_a_gone_output", back_from_a_gone_output)],
+                outputs={"drag_onto_the_second_output": 2})

@@ -7,14 +7,17 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // The protocol names a request's argument "namespace".
 #define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace tw::qt {
 
@@ -25,7 +28,33 @@ constexpr int kStride = kSize * 4;
 constexpr int kBufferBytes = kStride * kSize;
 constexpr int kBuffers = 3;  // two for the face in turn, one that shows nothing
 
+// An output of the compositor, with its place in the layout once the compositor told it.
+struct Output {
+    uint32_t name = 0;
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdg = nullptr;
+    QRect area;  // empty until told
+};
+
 }  // namespace
+
+int outputFor(const std::vector<QRect>& outputs, QPoint place) {
+    const QPoint middle = place + QPoint(kSize / 2, kSize / 2);
+    int best = -1;
+    long bestDistance = std::numeric_limits<long>::max();
+    for (int i = 0; i < static_cast<int>(outputs.size()); ++i) {
+        const QRect& r = outputs[static_cast<size_t>(i)];
+        if (r.isEmpty()) continue;
+        const long dx = std::max({r.left() - middle.x(), 0, middle.x() - r.right()});
+        const long dy = std::max({r.top() - middle.y(), 0, middle.y() - r.bottom()});
+        const long distance = dx * dx + dy * dy;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 struct LayerClock::Wl {
     wl_display* display = nullptr;
@@ -38,6 +67,11 @@ struct LayerClock::Wl {
     zwlr_layer_shell_v1* layerShell = nullptr;
     zwp_relative_pointer_manager_v1* relativeManager = nullptr;
     zwp_relative_pointer_v1* relative = nullptr;
+    zxdg_output_manager_v1* outputManager = nullptr;
+    std::vector<Output> outputs;
+    wl_output* surfaceOutput = nullptr;  // the output the layer surface is on (null: the compositor's choice)
+    QPoint origin;                       // that output's top-left corner in the layout
+    bool remake = false;                 // the surface was closed (its output went): made anew
     uint32_t layerShellVersion = 0;
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
@@ -61,13 +95,54 @@ struct LayerEvents {
         else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0)
             w.relativeManager = static_cast<zwp_relative_pointer_manager_v1*>(
                 wl_registry_bind(r, name, &zwp_relative_pointer_manager_v1_interface, 1));
-        else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+        else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+            Output o;
+            o.name = name;
+            o.output = static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, std::min(version, 2u)));
+            w.outputs.push_back(o);
+            watchOutput(data, w.outputs.back());
+        } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+            w.outputManager = static_cast<zxdg_output_manager_v1*>(
+                wl_registry_bind(r, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
+            for (Output& o : w.outputs) watchOutput(data, o);
+        } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
             w.layerShellVersion = std::min(version, 4u);
             w.layerShell = static_cast<zwlr_layer_shell_v1*>(
                 wl_registry_bind(r, name, &zwlr_layer_shell_v1_interface, w.layerShellVersion));
         }
     }
-    static void globalRemove(void*, wl_registry*, uint32_t) {}
+    static void globalRemove(void* data, wl_registry*, uint32_t name) {
+        LayerClock* c = self(data);
+        LayerClock::Wl& w = *c->wl_;
+        const auto gone =
+            std::find_if(w.outputs.begin(), w.outputs.end(), [&](const Output& o) { return o.name == name; });
+        if (gone == w.outputs.end()) return;
+        if (gone->output == w.surfaceOutput) w.remake = true;  // its surface goes with it
+        if (gone->xdg != nullptr) zxdg_output_v1_destroy(gone->xdg);
+        wl_output_destroy(gone->output);
+        w.outputs.erase(gone);
+    }
+    // The output's place in the layout, from the xdg-output protocol where the compositor offers it.
+    static void watchOutput(void* data, Output& o) {
+        LayerClock::Wl& w = *self(data)->wl_;
+        if (w.outputManager == nullptr || o.xdg != nullptr) return;
+        o.xdg = zxdg_output_manager_v1_get_xdg_output(w.outputManager, o.output);
+        zxdg_output_v1_add_listener(o.xdg, &outputListener, data);
+    }
+    static Output* outputOf(void* data, zxdg_output_v1* xdg) {
+        for (Output& o : self(data)->wl_->outputs)
+            if (o.xdg == xdg) return &o;
+        return nullptr;
+    }
+    static void logicalPosition(void* data, zxdg_output_v1* xdg, int32_t x, int32_t y) {
+        if (Output* o = outputOf(data, xdg)) o->area.moveTo(x, y);
+    }
+    static void logicalSize(void* data, zxdg_output_v1* xdg, int32_t width, int32_t height) {
+        if (Output* o = outputOf(data, xdg)) o->area.setSize(QSize(width, height));
+    }
+    static void outputDone(void*, zxdg_output_v1*) {}
+    static void outputName(void*, zxdg_output_v1*, const char*) {}
+    static void outputDescription(void*, zxdg_output_v1*, const char*) {}
 
     static void configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t) {
         zwlr_layer_surface_v1_ack_configure(layer, serial);
@@ -75,7 +150,11 @@ struct LayerEvents {
         c->configured_ = true;
         c->commit();
     }
-    static void closed(void* data, zwlr_layer_surface_v1*) { self(data)->configured_ = false; }
+    static void closed(void* data, zwlr_layer_surface_v1*) {
+        LayerClock* c = self(data);
+        c->configured_ = false;
+        c->wl_->remake = true;  // on another output, once the events of the moment are read
+    }
 
     static void capabilities(void* data, wl_seat* seat, uint32_t caps) {
         LayerClock::Wl& w = *self(data)->wl_;
@@ -127,6 +206,7 @@ struct LayerEvents {
             c->dragY_ = c->pointerY_;
         }
         input(c);
+        if (button == BTN_LEFT && !down) c->placeSurface();  // dropped on another output: shown there
         if (!down || !c->onPress) return;
         const int16_t number = button == BTN_LEFT ? 1 : button == BTN_RIGHT ? 2 : button == BTN_MIDDLE ? 4 : 0;
         if (number != 0) c->onPress(number, c->ctrl_ ? 2 : 0, c->pointerX_ - c->appliedX_, c->pointerY_ - c->appliedY_);
@@ -186,6 +266,8 @@ struct LayerEvents {
     static constexpr wl_callback_listener placedListener = {placed};
     static constexpr zwp_relative_pointer_v1_listener relativeListener = {relativeMotion};
     static constexpr wl_keyboard_listener keyboardListener = {keymap, keyEnter, keyLeave, key, modifiers, repeatInfo};
+    static constexpr zxdg_output_v1_listener outputListener = {logicalPosition, logicalSize, outputDone, outputName,
+                                                               outputDescription};
 };
 
 std::unique_ptr<LayerClock> LayerClock::open() {
@@ -220,24 +302,54 @@ std::unique_ptr<LayerClock> LayerClock::open() {
     wl_shm_pool_destroy(pool);
     ::close(fd);
 
-    w.surface = wl_compositor_create_surface(w.compositor);
-    w.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                    "tarnwell");
-    zwlr_layer_surface_v1_add_listener(w.layer, &LayerEvents::layerListener, c.get());
-    zwlr_layer_surface_v1_set_size(w.layer, kSize, kSize);
-    zwlr_layer_surface_v1_set_anchor(w.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-    zwlr_layer_surface_v1_set_exclusive_zone(w.layer, -1);  // the place counts from the output's edge
-    // Never the keyboard: the clock takes no focus (so it never learns of Ctrl).
-    zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-    zwlr_layer_surface_v1_set_margin(w.layer, 0, 0, 0, 0);
-    wl_surface_commit(w.surface);  // no buffer yet: the compositor answers with a configure
-    wl_display_roundtrip(display);
+    wl_display_roundtrip(display);  // the outputs' places
+    c->makeSurface(nullptr);        // at (0, 0), on the compositor's choice until a place is asked
 
     c->notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display), QSocketNotifier::Read);
     LayerClock* raw = c.get();
     QObject::connect(c->notifier_.get(), &QSocketNotifier::activated, [raw] { raw->dispatch(); });
     wl_display_flush(display);
     return c;
+}
+
+void LayerClock::makeSurface(wl_output* output) {
+    Wl& w = *wl_;
+    if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
+    if (w.surface) wl_surface_destroy(w.surface);
+    configured_ = false;
+    w.surfaceOutput = output;
+    w.origin = QPoint();
+    for (const Output& o : w.outputs)
+        if (o.output == output) w.origin = o.area.topLeft();
+    w.surface = wl_compositor_create_surface(w.compositor);
+    w.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.surface, output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+                                                    "tarnwell");
+    zwlr_layer_surface_v1_add_listener(w.layer, &LayerEvents::layerListener, this);
+    zwlr_layer_surface_v1_set_size(w.layer, kSize, kSize);
+    zwlr_layer_surface_v1_set_anchor(w.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_exclusive_zone(w.layer, -1);  // the place counts from the output's edge
+    // Never the keyboard: the clock takes no focus (so it never learns of Ctrl).
+    zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_margin(w.layer, y_ - w.origin.y(), 0, 0, x_ - w.origin.x());
+    wl_surface_commit(w.surface);  // no buffer yet: the compositor answers with a configure
+    wl_display_flush(w.display);
+}
+
+void LayerClock::placeSurface() {
+    Wl& w = *wl_;
+    std::vector<QRect> areas;
+    for (const Output& o : w.outputs) areas.push_back(o.area);
+    const int i = outputFor(areas, QPoint(x_, y_));
+    wl_output* output = i >= 0 ? w.outputs[static_cast<size_t>(i)].output : nullptr;
+    // A surface made anew would lose the pointer that drags it: it changes outputs once the
+    // button is up, and goes past its output's edge meanwhile (hidden under the pointer).
+    if (w.remake || (output != w.surfaceOutput && !leftDown_)) {
+        w.remake = false;
+        makeSurface(output);
+        return;
+    }
+    zwlr_layer_surface_v1_set_margin(w.layer, y_ - w.origin.y(), 0, 0, x_ - w.origin.x());
+    commit();
 }
 
 LayerClock::~LayerClock() {
@@ -252,6 +364,11 @@ LayerClock::~LayerClock() {
     if (w.relative) zwp_relative_pointer_v1_destroy(w.relative);
     if (w.pointer) wl_pointer_destroy(w.pointer);
     if (w.keyboard) wl_keyboard_destroy(w.keyboard);
+    for (Output& o : w.outputs) {
+        if (o.xdg) zxdg_output_v1_destroy(o.xdg);
+        wl_output_destroy(o.output);
+    }
+    if (w.outputManager) zxdg_output_manager_v1_destroy(w.outputManager);
     if (w.display) {
         wl_display_flush(w.display);
         wl_display_disconnect(w.display);
@@ -261,14 +378,14 @@ LayerClock::~LayerClock() {
 void LayerClock::dispatch() {
     Wl& w = *wl_;
     if (wl_display_dispatch(w.display) < 0) notifier_->setEnabled(false);  // the compositor went away
+    if (w.remake) placeSurface();
     wl_display_flush(w.display);
 }
 
 void LayerClock::setPlace(int x, int y) {
     x_ = x;
     y_ = y;
-    zwlr_layer_surface_v1_set_margin(wl_->layer, y, 0, 0, x);
-    commit();
+    placeSurface();
     placesInFlight_.emplace_back(x, y);
     wl_callback_add_listener(wl_display_sync(wl_->display), &LayerEvents::placedListener, this);
     wl_display_flush(wl_->display);

@@ -3,6 +3,10 @@
 // anchored at the output's top-left corner with the place as its margins, its input region the
 // disc. The rest of the program (menus, boxes, the dialog, the tray) stays with Qt.
 //
+// The place is in the compositor's layout of all outputs, as the place of a window on X11: the
+// surface goes on the output that holds the clock's middle (outputFor), with its place there
+// as margins, and is made anew on another output when the place moves there or its output goes.
+//
 // Wayland tells a client where the pointer is only over its own surfaces, and the modifiers only
 // to the client with the keyboard, which the clock never takes: Ctrl is not known here. While
 // hidden under the pointer the surface stays mapped, shows nothing and keeps taking the pointer
@@ -22,8 +26,14 @@
 #include <vector>
 
 struct wl_display;
+struct wl_output;
 
 namespace tw::qt {
+
+// The output (by index) for a clock whose top-left corner is `place`, given the outputs'
+// rectangles in the layout: the one that holds the clock's middle, else the one nearest to it;
+// -1 without outputs.
+int outputFor(const std::vector<QRect>& outputs, QPoint place);
 
 class LayerClock {
 public:
@@ -67,6 +77,9 @@ private:
     LayerClock() = default;
     void commit();
     void dispatch();
+    // The layer surface on the output for the place (anew when it is on another one).
+    void placeSurface();
+    void makeSurface(wl_output* output);
 
     std::unique_ptr<Wl> wl_;
     std::unique_ptr<QSocketNotifier> notifier_;
