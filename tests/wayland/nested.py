@@ -26,8 +26,13 @@ BELOW = (0x33, 0x66, 0x99)
 
 
 def _env_child(path):
-    """The command a compositor starts as its child: writes the clients' environment to path."""
-    return ["sh", "-c", f'env > "{path}.part" && mv "{path}.part" "{path}" && exec sleep 100000']
+    """The command a compositor starts as its child (a script: kwin splits a command line at its
+    spaces itself): writes the clients' environment to path."""
+    script = path + ".sh"
+    with open(script, "w") as f:
+        f.write(f'#!/bin/sh\nenv > "{path}.part" && mv "{path}.part" "{path}" && exec sleep 100000\n')
+    os.chmod(script, 0o755)
+    return [script]
 
 
 def _read_env(path):

@@ -190,11 +190,17 @@ struct LayerEvents {
     }
     static void motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
         LayerClock* c = self(data);
-        // While the button is held the surface moves with the pointer, and compositors differ in
-        // the place they count the coordinates from: the relative motion counts instead.
-        if (c->leftDown_ && c->wl_->relative != nullptr) return input(c);
-        c->pointerX_ = c->appliedX_ + wl_fixed_to_int(x);
-        c->pointerY_ = c->appliedY_ + wl_fixed_to_int(y);
+        // While the button is held, the relative motion leads where it comes (DragMotion).
+        const QPoint at(c->appliedX_ + wl_fixed_to_int(x), c->appliedY_ + wl_fixed_to_int(y));
+        if (c->leftDown_) {
+            const std::optional<QPoint> dragged = c->drag_.absolute(at);
+            if (!dragged) return input(c);
+            c->pointerX_ = dragged->x();
+            c->pointerY_ = dragged->y();
+            return input(c);
+        }
+        c->pointerX_ = at.x();
+        c->pointerY_ = at.y();
         input(c);
     }
     static void button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
@@ -202,8 +208,7 @@ struct LayerEvents {
         const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
         if (button == BTN_LEFT) {
             c->leftDown_ = down;
-            c->dragX_ = c->pointerX_;
-            c->dragY_ = c->pointerY_;
+            c->drag_.press({c->pointerX_, c->pointerY_});
         }
         input(c);
         if (button == BTN_LEFT && !down) c->placeSurface();  // dropped on another output: shown there
@@ -242,10 +247,9 @@ struct LayerEvents {
                                wl_fixed_t, wl_fixed_t) {
         LayerClock* c = self(data);
         if (!c->leftDown_) return;
-        c->dragX_ += wl_fixed_to_double(dx);
-        c->dragY_ += wl_fixed_to_double(dy);
-        c->pointerX_ = static_cast<int>(std::lround(c->dragX_));
-        c->pointerY_ = static_cast<int>(std::lround(c->dragY_));
+        const QPoint at = c->drag_.relative(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+        c->pointerX_ = at.x();
+        c->pointerY_ = at.y();
         input(c);
     }
 

@@ -18,10 +18,12 @@
 #include <QRect>
 #include <QSocketNotifier>
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,38 @@ namespace tw::qt {
 // rectangles in the layout: the one that holds the clock's middle, else the one nearest to it;
 // -1 without outputs.
 int outputFor(const std::vector<QRect>& outputs, QPoint place);
+
+// Where the pointer that drags the surface is (output coordinates). While the button is held
+// the surface moves with the pointer, and compositors differ in the place they count a motion's
+// surface coordinates from: the relative motion of a mouse counts instead. An absolute pointer
+// (a tablet, a touch screen, a virtual machine's pointer, kwin's nested seat) has none: its
+// motion counts as it comes.
+class DragMotion {
+public:
+    // The button went down with the pointer at `at`.
+    void press(QPoint at) {
+        x_ = at.x();
+        y_ = at.y();
+        relative_ = false;
+    }
+    // Relative motion by (dx, dy): where it took the pointer.
+    QPoint relative(double dx, double dy) {
+        relative_ = true;
+        x_ += dx;
+        y_ += dy;
+        return {static_cast<int>(std::lround(x_)), static_cast<int>(std::lround(y_))};
+    }
+    // A motion to `at` (from the surface's coordinates): where the pointer is, unless the
+    // relative motion leads this drag.
+    std::optional<QPoint> absolute(QPoint at) const {
+        if (relative_) return std::nullopt;
+        return at;
+    }
+
+private:
+    double x_ = 0, y_ = 0;
+    bool relative_ = false;  // relative motion came during this drag
+};
 
 class LayerClock {
 public:
@@ -91,7 +125,7 @@ private:
 
     bool over_ = false, leftDown_ = false, ctrl_ = false;
     int pointerX_ = 0, pointerY_ = 0;  // output coordinates
-    double dragX_ = 0, dragY_ = 0;     // with the left button held: where the relative motion took it
+    DragMotion drag_;                  // with the left button held
     // The place the compositor had when it sent the events that arrive now: a new place counts
     // from the answer to a sync sent after its commit.
     int appliedX_ = 0, appliedY_ = 0;
