@@ -54,6 +54,37 @@ TEST_F(Moving, DragMovesTheWindowAndTheNewPlaceIsRememberedWithSigns) {
     EXPECT_EQ(p.top, -105);
 }
 
+TEST_F(Moving, TicksInADragTestTheZoneOfThePlaceBeforeItAndTheNewPlaceIsReadAtItsEnd) {
+    // Ctrl let go after the press: the pointer carries the window to the right. The zone stays
+    // at (50, 50) until the drag has ended, so the clock hides while the pointer is in it and
+    // shows once the pointer is out, with no blink after; a window manager's move meanwhile is
+    // not heard, and the place after the drag is what the core keeps and saves.
+    start();
+    std::vector<int> shown;
+    sim.onDrag = [&] {
+        for (int x : {94, 130, 170, 230}) {
+            sim.cursor = {x, 94};
+            sim.moveWindowTo(x - 44, 50);
+            sim.tick();
+            shown.push_back(state().shown);
+        }
+        sim.moveBySystem(188, 52);  // its zone would hold the pointer at (230, 94)
+        sim.tick();
+        shown.push_back(state().shown);
+        EXPECT_EQ(state().wx, 50) << "no place heard during the drag";
+    };
+    sim.mouseDownOnFace(1);
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 1, 1, 1}));
+    EXPECT_EQ(state().wx, 188);
+    EXPECT_EQ(state().wy, 52);
+    EXPECT_EQ(state().hotr, 282);
+    EXPECT_EQ(state().hotb, 146);
+    EXPECT_EQ(ini(), "[wx]\r\nwx=188\r\n[wy]\r\nwy=52\r\n");
+    sim.moveBySystem(300, 300);  // after the drag the window manager's moves are heard again
+    EXPECT_EQ(state().wx, 300);
+    EXPECT_EQ(state().hotr, 394);
+}
+
 TEST_F(Moving, PositionReadBackRoundsHalfToEven) {
     start();
     struct Case {

@@ -139,7 +139,8 @@ public:
     virtual const MenuItem& TrayMenu() = 0;
     virtual void TrayMenu_Click(const std::string& name) = 0;
     // The window's real top-left in screen pixels: once after it is first shown, and after
-    // anything but the user's drag moved it (the window manager, a change of screens).
+    // anything but the user's drag moved it (the window manager, a change of screens). Never
+    // while a drag runs (see SendMessageA).
     virtual void Form_Moved(int32_t x, int32_t y) = 0;
     // The monitors, their areas or their work areas changed.
     virtual void Screens_Changed() = 0;
@@ -188,6 +189,11 @@ public:
     virtual int32_t ReleaseCapture() = 0;
     // With WM_NCLBUTTONDOWN and HTCAPTION: moves the window with the pointer while the left
     // button is held, and returns when it is released. lParam is the address of a 32-bit zero.
+    // The drag's contract, on every backend: while it runs no Form_Moved comes (a window
+    // manager's moves meanwhile included), so the ticks inside it test the hide zone of the
+    // place before the drag; once it has returned, FormLeft and FormTop give the window's place
+    // after the drag, both of one reading (a window manager's move between the two calls does
+    // not split them), and that place is not reported again as a Form_Moved.
     virtual int32_t SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) = 0;
     // Pixel rectangle transfer between surfaces with SRCCOPY, SRCAND or SRCINVERT.
     virtual int32_t BitBlt(Surface& dst, int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx,

@@ -100,6 +100,9 @@ int32_t QtPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const 
     return 0;
 }
 
+// The drag (platform.h): the window follows the pointer; the core hears of no place meanwhile,
+// so its ticks test the hide zone of the place before the drag; once the button is up the new
+// place is read once, and the core reads that.
 void QtPlatform::moveWithPointer() {
     const Pointer start = pointer();
     if (!start.left) return;  // released already: nothing to follow
@@ -108,6 +111,7 @@ void QtPlatform::moveWithPointer() {
     const QPoint origin = session_->realPlace().value_or(session_->askedPlace());
     const QPoint grip = dragGrip(pressAt_, QPoint(start.x, start.y), origin);
     QPoint target = origin;
+    places_.dragStarted();
 
     // The window follows the pointer on every motion event the window still gets, and on a
     // short poll besides: once the capture is released the events may go elsewhere, and the
@@ -138,14 +142,20 @@ void QtPlatform::moveWithPointer() {
     if (form_) form_->onPointerEvent = nullptr;
 
     // The caller reads the position back at once: give the window manager a moment to carry
-    // out the last move.
-    if (!form_ || target == origin || !session_->mapped()) return;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 300) {
-        if (session_->realPlace().value_or(target) == target) break;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // out the last move. The reading that ends the wait is the place after the drag, read once:
+    // a window manager's transient place a moment later (i3's (-15, -15)) is not half of it.
+    std::optional<QPoint> dropped;
+    if (form_ && target != origin && session_->mapped()) {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            dropped = session_->realPlace();
+            if (dropped.value_or(target) == target || waited.elapsed() >= 300) break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
     }
+    if (!dropped && form_) dropped = session_->place();
+    places_.dragEnded(dropped.value_or(target));
 }
 
 void QtPlatform::RefreshPicture1(const Surface& image) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/bmp.h"
 #include "platform/ini.h"
@@ -127,7 +128,7 @@ void SimPlatform::mouseDownOnFace(int16_t button) { events().Picture1_MouseDown(
 
 void SimPlatform::moveBySystem(int32_t x, int32_t y) {
     moveWindowTo(x, y);
-    events().Form_Moved(x, y);
+    if (!dragging_) events().Form_Moved(x, y);
 }
 
 void SimPlatform::screensChanged() { events().Screens_Changed(); }
@@ -256,7 +257,11 @@ int32_t SimPlatform::ReleaseCapture() {
 
 int32_t SimPlatform::SendMessageA(HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) {
     calls.push_back(fmt("SendMessageA(%d,0x%x,%d,%d)", hwnd, msg, wParam, lParam ? *lParam : -1));
-    if (hwnd == kHwnd && msg == kWM_NCLBUTTONDOWN && wParam == kHTCAPTION && onDrag) onDrag();
+    if (hwnd == kHwnd && msg == kWM_NCLBUTTONDOWN && wParam == kHTCAPTION && onDrag) {
+        const bool wasDragging = std::exchange(dragging_, true);
+        onDrag();
+        dragging_ = wasDragging;
+    }
     return 0;
 }
 

@@ -74,7 +74,8 @@ public:
     std::optional<MenuItem> trayMenu();
     void chooseInTrayMenu(const std::string& name);
     void mouseDownOnFace(int16_t button);
-    // The window manager puts the window at (x, y), and the backend reports the real place.
+    // The window manager puts the window at (x, y), and the backend reports the real place;
+    // during a drag it is not reported (the drag's contract, platform.h).
     void moveBySystem(int32_t x, int32_t y);
     void screensChanged();  // after the test changed `monitors`
     // Delivers the show requests that other programs sent; how many there were.
@@ -199,7 +200,8 @@ private:
     FormEvents* events_ = nullptr;
     int64_t nowMs_ = 0;
     std::shared_ptr<Claims> claims_;
-    int showRequests_ = 0;  // sent by other programs, not yet delivered
+    int showRequests_ = 0;   // sent by other programs, not yet delivered
+    bool dragging_ = false;  // inside the drag's SendMessageA
 };
 
 }  // namespace tw::sim

@@ -336,7 +336,8 @@ int32_t Win32Platform::ReleaseCapture() { return ::ReleaseCapture(); }
 
 int32_t Win32Platform::SendMessageA(tw::HWND hwnd, uint32_t msg, int32_t wParam, const int32_t* lParam) {
     const Modal modal(ticks_);  // the drag's window-move loop
-    // The moves of the caption drag are the user's: the core reads the place when it ends.
+    // The drag's contract (platform.h): its moves are the user's, none is reported, and the
+    // core reads the place when it ends.
     // The system's move loop may activate the window it moves (Wine's does): the window the
     // user was in gets the foreground back after it.
     const bool drag = toHwnd(hwnd) == hwnd_ && msg == WM_NCLBUTTONDOWN;

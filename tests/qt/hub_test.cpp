@@ -1,0 +1,151 @@
+// The hub (QtPlatform) against a fake session, on Qt's offscreen platform: the drag's contract
+// (no place heard while it runs, the new place read once when it has ended) and the tick's
+// pointer and Ctrl taken from one sample.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <vector>
+
+#include "fake_session.h"
+#include "platform/qt/platform.h"
+
+namespace tw::qt::test {
+namespace {
+
+// The core's part, as far as these tests need it: a left press drags and then reads the place,
+// as the core's press handler does; the place reports are kept.
+class Core final : public FormEvents {
+public:
+    explicit Core(Platform& p) : p_(p) {}
+    struct Moved {
+        QPoint at;
+        bool duringDrag;
+    };
+    std::vector<Moved> moved;
+    std::optional<QPoint> readAfterDrag;
+
+    void Picture1_MouseDown(int16_t button, int16_t, float, float) override {
+        if (button != 1) return;
+        p_.ReleaseCapture();
+        const int32_t zero = 0;
+        dragging_ = true;
+        p_.SendMessageA(p_.FormHwnd(), kWM_NCLBUTTONDOWN, kHTCAPTION, &zero);
+        dragging_ = false;
+        readAfterDrag = QPoint(static_cast<int>(p_.FormLeft() / 15), static_cast<int>(p_.FormTop() / 15));
+    }
+    void Form_Moved(int32_t x, int32_t y) override { moved.push_back({{x, y}, dragging_}); }
+    std::optional<TickWatch> Timer1_Watch() const override { return TickWatch{300, 300, 387, 387}; }
+
+    void Form_Load() override {}
+    void Timer1_Timer() override {}
+    void Timer2_Timer() override {}
+    void Form_MouseMove(int16_t, int16_t, float, float) override {}
+    void Form_ClosedBySystem() override {}
+    const MenuItem& TrayMenu() override { return menu_; }
+    void TrayMenu_Click(const std::string&) override {}
+    void Screens_Changed() override {}
+    void Form_ShowAsked() override {}
+    void Command1_Click() override {}
+    void Command2_Click() override {}
+    void F3_CloseBox() override {}
+
+private:
+    Platform& p_;
+    MenuItem menu_;
+    bool dragging_ = false;
+};
+
+class Hub : public ::testing::Test {
+protected:
+    FakeSession* session = nullptr;
+    std::unique_ptr<QtPlatform> platform;
+    std::unique_ptr<Core> core;
+
+    void SetUp() override {
+        auto fake = std::make_unique<FakeSession>();
+        session = fake.get();
+        platform = std::make_unique<QtPlatform>(std::move(fake));
+        core = std::make_unique<Core>(*platform);
+        platform->attach(core.get());
+    }
+    // The window shown at (300, 300), its place reported as after a show.
+    void showAt300() {
+        platform->SetFormLeft(300 * 15);
+        platform->SetFormTop(300 * 15);
+        platform->SetFormWidth(88 * 15);
+        platform->SetFormHeight(88 * 15);
+        platform->SetFormVisible(true);
+        settle();
+        ASSERT_EQ(core->moved.size(), 1u) << "the show is reported";
+        core->moved.clear();
+    }
+    // A press on the face at (44, 44) and a drag along `path`, which ends with the button up.
+    void dragAlong(std::vector<QPoint> path) {
+        session->now = {344, 344, false, true};
+        session->path.push_back(session->now);  // where the drag starts: the press
+        for (const QPoint& p : path) session->path.push_back({p.x(), p.y(), false, true});
+        session->path.push_back({path.back().x(), path.back().y(), false, false});
+        session->host().press(1, 0, 44, 44);
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+TEST_F(Hub, TheDragsMovesAreNotHeardAndTheNewPlaceIsReadOnceItHasEnded) {
+    showAt300();
+    dragAlong({{364, 350}, {404, 360}, {444, 370}, {484, 374}});
+    EXPECT_EQ(session->asked.back(), QPoint(440, 330)) << "the grip stays under the pointer";
+    for (const Core::Moved& m : core->moved)
+        EXPECT_FALSE(m.duringDrag) << "heard during the drag: " << m.at.x() << "," << m.at.y();
+    ASSERT_TRUE(core->readAfterDrag.has_value());
+    EXPECT_EQ(*core->readAfterDrag, QPoint(440, 330));
+    EXPECT_TRUE(core->moved.empty()) << "the place the core read is not reported again";
+
+    // A move that is not the drag's is heard again.
+    session->askPlace({500, 200});
+    settle();
+    ASSERT_EQ(core->moved.size(), 1u);
+    EXPECT_EQ(core->moved[0].at, QPoint(500, 200));
+}
+
+TEST_F(Hub, AWindowManagersTransientPlaceDoesNotSplitTheReadingAfterTheDrag) {
+    // Under i3 the window stood at (440, 330) after the drag while the file got wx = 440 and
+    // wy = -15 (or wy = 348, i3's +2,+18): the place was read twice, left and top, and the window
+    // manager's transient place came between the two readings.
+    showAt300();
+    session->atRelease = {{440, 330}, {440, 330}, {-15, -15}};
+    dragAlong({{404, 360}, {484, 374}});
+    ASSERT_TRUE(core->readAfterDrag.has_value());
+    EXPECT_EQ(*core->readAfterDrag, QPoint(440, 330));
+}
+
+TEST_F(Hub, TheTicksCtrlIsTheOneOfItsPointerSample) {
+    struct Case {
+        const char* what;
+        bool sampledCtrl, nowCtrl;
+        int32_t vk;
+        int16_t expected;
+    } cases[] = {
+        {"Ctrl in the sample, up since", true, false, kVK_CONTROL, -32768},
+        {"Ctrl up in the sample, down since", false, true, kVK_CONTROL, 0},
+        {"another key is never held", true, true, 16, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->sampled = {10, 20, c.sampledCtrl, false};
+        session->now = {10, 20, c.nowCtrl, false};
+        POINT pt{};
+        platform->GetCursorPos(pt);
+        EXPECT_EQ(pt.x, 10);
+        EXPECT_EQ(platform->GetAsyncKeyState(c.vk), c.expected);
+        // A second question has no sample of its own: the session is asked.
+        EXPECT_EQ(platform->GetAsyncKeyState(kVK_CONTROL), c.nowCtrl ? -32768 : 0);
+    }
+}
+
+}  // namespace
+}  // namespace tw::qt::test
