@@ -106,6 +106,28 @@ def right_press_opens_the_menu(session, binary):
     wait_for(lambda: not clock.popup_menu(), "the menu to close")
 
 
+def menu_beside_the_clock(session, binary):
+    # The overlay layer stays above the menu (an X11 window): the menu opens beside the clock,
+    # not under it, and its first item is chosen by a click on its left part.
+    clock = start_clock(session, binary)
+    wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
+    on_face = (PLACE[0] + 20, PLACE[1] + 44)
+    session.place_pointer(PLACE[0] - 100, on_face[1])
+    session.glide(*on_face)
+    session.button(True, right=True)
+    session.button(False, right=True)
+    menu = wait_for(clock.popup_menu, "the menu from a right press on the face")[0]
+    info = session.info(menu)
+    check(info["x"] >= PLACE[0] + 88 or info["x"] + info["w"] <= PLACE[0] or info["y"] >= PLACE[1] + 88,
+          f"the menu {info} opened under the clock at {PLACE}")
+    item = (info["x"] + 8, info["y"] + 10)  # "Second Hand", at its left end
+    session.glide(*item)
+    session.button(True)
+    session.button(False)
+    wait_for(lambda: clock.setting("seh", "seh") == "-1", "the second hand on (seh=-1) in the settings")
+    wait_for(lambda: not clock.popup_menu(), "the menu to close")
+
+
 class Look:
     """The face's points against the screen as it was before (no foot on the second output)."""
 
@@ -169,5 +191,6 @@ CASES = [
 
 if __name__ == "__main__":
     common.main(CASES + [("drag_onto_the_second_output", drag_onto_the_second_output),
-                         ("back_from_a_gone_output", back_from_a_gone_output)],
+                         ("back_from_a_gone_output", back_from_a_gone_output),
+                         ("menu_beside_the_clock", menu_beside_the_clock)],
                 outputs={"drag_onto_the_second_output": 2})

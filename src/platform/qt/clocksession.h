@@ -84,6 +84,10 @@ public:
     // The finished face (86 x 86) onto the screen.
     virtual void showFace(const Surface& face) = 0;
 
+    // Where a surface of the clock stays above the program's menus (the overlay layer), so that
+    // a menu opens beside it; empty where menus open above the clock.
+    virtual QRect aboveMenus() const { return {}; }
+
     // The pointer: sample is the tick's (it may reuse the last answer while no input came).
     virtual Pointer pointer(bool sample) = 0;
     // Ends any pointer grab of the program.

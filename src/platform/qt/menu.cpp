@@ -3,6 +3,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "platform/qt/menuplace.h"
 #include "platform/qt/platform.h"
 
 namespace tw::qt {
@@ -66,7 +70,11 @@ std::string QtPlatform::PopupMenu(const MenuItem& menu, int flags) {
     popup.setWindowTitle(QString::fromStdString(menu.caption));  // the list's window is named after the menu
     fill(popup, menu.items, filter);
     const Pointer p = pointer();
-    QAction* chosen = popup.exec(QPoint(p.x, p.y));
+    const QPoint at(p.x, p.y);
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    const QPoint place = menuPlace(at, popup.sizeHint(), session_->aboveMenus(),
+                                   screen != nullptr ? screen->geometry() : QRect(at, popup.sizeHint()));
+    QAction* chosen = popup.exec(place);
     if (chosen == nullptr || !chosen->isEnabled()) return {};
     return chosen->data().toString().toStdString();
 }

@@ -46,6 +46,7 @@ public:
     bool shows() const override { return !layer_->hidden(); }
     bool mapped() const override { return !layer_->hidden(); }
     void keepAbove(bool /*wasMapped*/) override {}  // the overlay layer is above every window
+    QRect aboveMenus() const override { return {askedPlace(), QSize(88, 88)}; }  // above the menus too
     void setShape(const std::vector<QRect>& spans) override {
         if (window_) window_->setDisc(spans);
         layer_->setDisc(spans);
