@@ -33,9 +33,11 @@ public:
     std::deque<QPoint> readings;   // the server's answers to the next place readings, before `at`
     std::deque<QPoint> atRelease;  // ... put there when the scripted path lets the button go
     QPoint at;                     // where the server has the window
+    int askAgain = 0;              // placements to answer by asking for the place once more
     // ---- what the session saw ----
-    std::vector<QPoint> asked;  // every place asked for
-    int queries = 0;            // pointer queries that were not the tick's samples
+    std::vector<QPoint> placedAt;  // where it was found when it asked again
+    std::vector<QPoint> asked;     // every place asked for
+    int queries = 0;               // pointer queries that were not the tick's samples
     int placeReadings = 0;
 
     const SessionHost& host() const { return host_; }
@@ -54,6 +56,12 @@ public:
     }
     std::optional<QPoint> realPlace() const override { return read(); }
     QPoint place() const override { return read(); }
+    bool askAgainAfterPlacement(QPoint found) override {
+        if (askAgain == 0) return false;
+        --askAgain;
+        placedAt.push_back(found);
+        return true;
+    }
     void show() override {
         if (window_) window_->show();
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <memory>
 #include <vector>
@@ -121,6 +122,26 @@ TEST_F(Hub, AWindowManagersTransientPlaceDoesNotSplitTheReadingAfterTheDrag) {
     dragAlong({{404, 360}, {484, 374}});
     ASSERT_TRUE(core->readAfterDrag.has_value());
     EXPECT_EQ(*core->readAfterDrag, QPoint(440, 330));
+}
+
+TEST_F(Hub, APlaceAskedAgainAfterTheWindowManagersPlacementIsReadOnceAnswered) {
+    // The window manager put the new window 2,18 off (i3's decoration): the session asks for the
+    // place once more, and the core hears of the place only once that is answered; the answer
+    // moves the window without a notice, and the place is read anyway a moment later.
+    session->askPlace({300, 300});
+    session->at = {302, 318};
+    session->askAgain = 1;
+    platform->SetFormVisible(true);
+    settle();
+    ASSERT_EQ(session->placedAt, std::vector<QPoint>{QPoint(302, 318)});
+    EXPECT_TRUE(core->moved.empty()) << "the placement's place is not reported";
+    session->at = {300, 300};  // the window manager honoured the request, and said nothing
+    QElapsedTimer waited;
+    waited.start();
+    while (core->moved.empty() && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(core->moved.size(), 1u);
+    EXPECT_EQ(core->moved[0].at, QPoint(300, 300));
+    EXPECT_GE(waited.elapsed(), 300) << "read after the window manager's moment to answer";
 }
 
 TEST_F(Hub, TheTicksCtrlIsTheOneOfItsPointerSample) {

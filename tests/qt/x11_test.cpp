@@ -26,6 +26,7 @@
 #include <string>
 
 #include "platform/qt/sessionbus.h"
+#include "platform/qt/x11/atoms.h"
 #include "platform/qt/x11/pointer.h"
 #include "platform/qt/x11/x11.h"
 #include "platform/qt/x11/xinput.h"
@@ -75,6 +76,31 @@ struct Connection {
     ~Connection() { xcb_disconnect(c); }
     xcb_window_t root() const { return rootOf(c, screen); }
 };
+
+TEST(Atoms, EachEntryIsTheAtomOfItsNameAndALookedForNameIsNotMade) {
+    Connection x;
+    const Atoms atoms(x.c);
+    const std::pair<Atom, const char*> names[] = {
+        {Atom::NetWmState, "_NET_WM_STATE"},
+        {Atom::NetWmStateAbove, "_NET_WM_STATE_ABOVE"},
+        {Atom::NetWmStateSkipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
+        {Atom::NetWmStateSkipPager, "_NET_WM_STATE_SKIP_PAGER"},
+        {Atom::NetWmStateSticky, "_NET_WM_STATE_STICKY"},
+        {Atom::NetWmDesktop, "_NET_WM_DESKTOP"},
+        {Atom::WmProtocols, "WM_PROTOCOLS"},
+        {Atom::WmTakeFocus, "WM_TAKE_FOCUS"},
+        {Atom::Manager, "MANAGER"},
+    };
+    ASSERT_EQ(std::size(names), static_cast<size_t>(Atom::Count));
+    for (const auto& [atom, name] : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(atomName(atom), name);
+        EXPECT_NE(atoms[atom], static_cast<xcb_atom_t>(XCB_NONE));
+        EXPECT_EQ(atoms[atom], internAtom(x.c, name, true)) << "made by the table, found by its name";
+    }
+    EXPECT_EQ(internAtom(x.c, "TARNWELL_NO_CLIENT_MADE_THIS", true), static_cast<xcb_atom_t>(XCB_NONE));
+    EXPECT_EQ(xcb_connection_has_error(x.c), 0);
+}
 
 TEST(XInputRequests, TheServerAnswersTheVersionQuery) {
     Connection x;

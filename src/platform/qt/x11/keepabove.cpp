@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/qt/x11/atoms.h"
 #include "platform/qt/x11/x11.h"
 
 namespace tw::qt {

@@ -46,43 +46,28 @@ xcb_window_t windowOf(const QWidget& w) { return static_cast<xcb_window_t>(w.win
 
 }  // namespace
 
-X11::X11(xcb_connection_t* c, int screen) : c_(c), root_(rootOf(c, screen)) {
+X11::X11(xcb_connection_t* c, int screen) : c_(c), root_(rootOf(c, screen)), atoms_(c) {
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c_, &xcb_shape_id);
     shape_ = shape != nullptr && shape->present != 0;
-
-    netWmState_ = atom("_NET_WM_STATE");
-    netWmStateAbove_ = atom("_NET_WM_STATE_ABOVE");
-    netWmStateSkipTaskbar_ = atom("_NET_WM_STATE_SKIP_TASKBAR");
-    netWmStateSkipPager_ = atom("_NET_WM_STATE_SKIP_PAGER");
-    netWmStateSticky_ = atom("_NET_WM_STATE_STICKY");
-    netWmDesktop_ = atom("_NET_WM_DESKTOP");
-    wmProtocols_ = atom("WM_PROTOCOLS");
-    wmTakeFocus_ = atom("WM_TAKE_FOCUS");
-}
-
-xcb_atom_t X11::atom(const char* name) const {
-    auto r = reply(
-        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return r ? r->atom : XCB_NONE;
 }
 
 std::vector<xcb_atom_t> X11::atoms(unsigned states) const {
     std::vector<xcb_atom_t> out;
-    if ((states & kAbove) != 0) out.push_back(netWmStateAbove_);
-    if ((states & kSkipTaskbar) != 0) out.push_back(netWmStateSkipTaskbar_);
-    if ((states & kSkipPager) != 0) out.push_back(netWmStateSkipPager_);
-    if ((states & kSticky) != 0) out.push_back(netWmStateSticky_);
+    if ((states & kAbove) != 0) out.push_back(atoms_[Atom::NetWmStateAbove]);
+    if ((states & kSkipTaskbar) != 0) out.push_back(atoms_[Atom::NetWmStateSkipTaskbar]);
+    if ((states & kSkipPager) != 0) out.push_back(atoms_[Atom::NetWmStateSkipPager]);
+    if ((states & kSticky) != 0) out.push_back(atoms_[Atom::NetWmStateSticky]);
     return out;
 }
 
 void X11::setStatesBeforeMap(const QWidget& w, unsigned states) const {
     const std::vector<xcb_atom_t> a = atoms(states);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), netWmState_, XCB_ATOM_ATOM, 32,
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), atoms_[Atom::NetWmState], XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(a.size()), a.data());
     if ((states & kSticky) != 0) {
         const uint32_t everyDesktop = 0xFFFFFFFF;
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), netWmDesktop_, XCB_ATOM_CARDINAL, 32, 1,
-                            &everyDesktop);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), atoms_[Atom::NetWmDesktop], XCB_ATOM_CARDINAL, 32,
+                            1, &everyDesktop);
     }
 }
 
@@ -94,7 +79,7 @@ void X11::addStates(const QWidget& w, unsigned states) const {
         e.response_type = XCB_CLIENT_MESSAGE;
         e.format = 32;
         e.window = windowOf(w);
-        e.type = netWmState_;
+        e.type = atoms_[Atom::NetWmState];
         e.data.data32[0] = 1;  // _NET_WM_STATE_ADD
         e.data.data32[1] = a[i];
         e.data.data32[2] = i + 1 < a.size() ? a[i + 1] : XCB_NONE;
@@ -107,7 +92,7 @@ void X11::addStates(const QWidget& w, unsigned states) const {
         e.response_type = XCB_CLIENT_MESSAGE;
         e.format = 32;
         e.window = windowOf(w);
-        e.type = netWmDesktop_;
+        e.type = atoms_[Atom::NetWmDesktop];
         e.data.data32[0] = 0xFFFFFFFF;  // every desktop
         e.data.data32[1] = 1;           // from a normal application
         xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -118,16 +103,16 @@ void X11::addStates(const QWidget& w, unsigned states) const {
 
 void X11::dropTakeFocus(const QWidget& w) const {
     const xcb_window_t window = windowOf(w);
-    auto r =
-        reply(xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, wmProtocols_, XCB_ATOM_ATOM, 0, 64), nullptr));
+    auto r = reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, atoms_[Atom::WmProtocols], XCB_ATOM_ATOM, 0, 64), nullptr));
     if (!r || r->format != 32) return;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
     const int n = xcb_get_property_value_length(r.get()) / 4;
     std::vector<xcb_atom_t> kept;
     for (int i = 0; i < n; ++i)
-        if (atoms[i] != wmTakeFocus_) kept.push_back(atoms[i]);
+        if (atoms[i] != atoms_[Atom::WmTakeFocus]) kept.push_back(atoms[i]);
     if (static_cast<int>(kept.size()) == n) return;
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, wmProtocols_, XCB_ATOM_ATOM, 32,
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atoms_[Atom::WmProtocols], XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(kept.size()), kept.data());
 }
 

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/x11/atoms.h"
+
 namespace tw::qt {
 
 // A reply of xcb, freed with free().
@@ -39,6 +41,8 @@ public:
     xcb_connection_t* connection() const { return c_; }
     // The root window of Qt's screen: where a tray manager announces itself.
     xcb_window_t root() const { return root_; }
+    // The backend's atoms on this connection (atoms.h).
+    xcb_atom_t atom(Atom a) const { return atoms_[a]; }
 
     // The window manager's states of a window that the clock keeps. kSticky: on every
     // workspace (also _NET_WM_DESKTOP 0xFFFFFFFF, which more window managers read).
@@ -91,15 +95,12 @@ public:
 
 private:
     X11(xcb_connection_t* c, int screen);
-    xcb_atom_t atom(const char* name) const;
     std::vector<xcb_atom_t> atoms(unsigned states) const;
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     bool shape_ = false;
-    xcb_atom_t netWmState_ = XCB_NONE, netWmStateAbove_ = XCB_NONE, netWmStateSkipTaskbar_ = XCB_NONE,
-               netWmStateSkipPager_ = XCB_NONE, netWmStateSticky_ = XCB_NONE, netWmDesktop_ = XCB_NONE,
-               wmProtocols_ = XCB_NONE, wmTakeFocus_ = XCB_NONE;
+    Atoms atoms_;
 };
 
 }  // namespace tw::qt
