@@ -13,6 +13,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Clock, Session, check, main, session_case, wait_for  # noqa: E402
+import place_test  # noqa: E402
+from place_test import place  # noqa: E402
 
 EVERY_DESKTOP = 0xFFFFFFFF
 
@@ -101,6 +103,23 @@ def fvwm3_alarm_box_above(session, binary):
              "the alarm box above the window raised over it")
 
 
+def start_with_the_pointer_on_the_place(wm):
+    """The pointer resting on the clock's stored place as it starts: the window manager's first
+    placement is corrected all the same, the clock shows at its place once the pointer leaves,
+    and a drag then saves where the window stands."""
+    def case(session, binary):
+        session.glide_pointer(344, 244)
+        clock = Clock(session, binary, ini="[wx]\nwx=300\n[wy]\nwy=200\n", viewable=False)
+        wait_for(lambda: clock.proc.poll() is None and clock.setting("wx", "wx") == "300", "the clock running")
+        session.glide_pointer(900, 700)
+        wait_for(lambda: clock.visible() and place(clock) == (300, 200), f"{wm}: the clock shown at its place")
+        place_test.ctrl_drag_follows_and_saves(session, clock)
+
+    case.__name__ = f"{wm}_start_with_the_pointer_on_the_place"
+    return session_case(tray=False, wm=wm)(case)
+
+
 if __name__ == "__main__":
     main([("on_every_workspace", on_every_workspace), ("fvwm3_untitled_and_above", fvwm3_untitled_and_above),
-          ("fvwm3_alarm_box_above", fvwm3_alarm_box_above)])
+          ("fvwm3_alarm_box_above", fvwm3_alarm_box_above)] +
+         [(c.__name__, c) for c in (start_with_the_pointer_on_the_place(wm) for wm in ("fvwm3", "i3"))])

@@ -136,6 +136,10 @@ private:
     // placement moved the window), and a change of screens or work areas.
     void watchPlace();
     void reportPlace();
+    // Shows the window; its real place is read a moment later (kPlaceRead) as well.
+    void showForm();
+    static constexpr int kPlaceRead = 300;  // ms
+    unsigned placeReads_ = 0;               // the shown window's places read so far
     // Form1's place as the core reads it: the drop place held for it, else the session's.
     QPoint formPlace() const;
 
