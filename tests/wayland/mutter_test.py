@@ -87,9 +87,30 @@ def hides_again_under_a_moving_pointer(session, binary):
     wait_for(look.hidden, "the clock to hide again as the pointer moves over it", timeout=0.5)
 
 
+def menu_closes_by_a_click_elsewhere(session, binary):
+    # The menu from a press of the right button on the (hidden) face; a click on foot closes it
+    # without choosing anything, each time. (A click on the empty desktop moves no focus under
+    # mutter, and Xwayland is told nothing of it: that one does not close it.)
+    fx, fy, fw, fh = session.foot_rect
+    at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
+    clock, _ = start(session, binary, at)
+    for name, elsewhere in [("foot", (fx + 20, fy + 20)), ("foot again", (fx + fw - 20, fy + fh - 20))]:
+        session.place_pointer(at[0] - 100, at[1] + 44)
+        session.glide(at[0] + 44, at[1] + 44)
+        session.button(True, right=True)
+        session.button(False, right=True)
+        wait_for(clock.popup_menu, f"the menu from a right press on the face, to close on {name}")
+        session.glide(*elsewhere)
+        session.button(True)
+        session.button(False)
+        wait_for(lambda: not clock.popup_menu(), f"a click on {name} to close the menu")
+    check(clock.setting("seh", "seh") in (None, "0"), "the click chose an item")
+
+
 CASES = [
     ("comes_back_onto_foot_and_the_desktop", comes_back_onto_foot_and_the_desktop),
     ("hides_again_under_a_moving_pointer", hides_again_under_a_moving_pointer),
+    ("menu_closes_by_a_click_elsewhere", menu_closes_by_a_click_elsewhere),
 ]
 
 

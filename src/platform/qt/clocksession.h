@@ -88,6 +88,9 @@ public:
     // a menu opens beside it; empty where menus open above the clock.
     virtual QRect aboveMenus() const { return {}; }
 
+    // A pop-up menu of the program opened (its window is mapped) and closed again.
+    virtual void menuOpened(QWidget& /*menu*/) {}
+
     // The pointer: sample is the tick's (it may reuse the last answer while no input came).
     virtual Pointer pointer(bool sample) = 0;
     // Ends any pointer grab of the program.

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/qt/menuplace.h"
 #include "platform/qt/platform.h"
@@ -74,6 +75,7 @@ std::string QtPlatform::PopupMenu(const MenuItem& menu, int flags) {
     const QScreen* screen = QGuiApplication::screenAt(at);
     const QPoint place = menuPlace(at, popup.sizeHint(), session_->aboveMenus(),
                                    screen != nullptr ? screen->geometry() : QRect(at, popup.sizeHint()));
+    QTimer::singleShot(0, &popup, [this, &popup] { session_->menuOpened(popup); });
     QAction* chosen = popup.exec(place);
     if (chosen == nullptr || !chosen->isEnabled()) return {};
     return chosen->data().toString().toStdString();

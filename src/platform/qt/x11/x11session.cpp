@@ -214,6 +214,14 @@ public:
                 return xwayland::corrected(*p, over(), xwayland::staleArea(formRect(), host().zone()));
         return X11Session::pointer(sample);
     }
+    // Xwayland hears nothing of a click on a Wayland window while its menu is open, and the
+    // menu stays open. With the X input focus on the menu, the compositor's focus moving to the
+    // window clicked takes it from the menu, and Qt closes the menu then.
+    void menuOpened(QWidget& menu) override {
+        xcb_set_input_focus(x11_.connection(), XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(menu.winId()),
+                            XCB_CURRENT_TIME);
+        x11_.flush();
+    }
     void afterTick() override {
         if (!window() || !xwayland::unmapAfterTick(window()->seeThrough(), over())) return;
         window()->hide();
