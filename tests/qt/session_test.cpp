@@ -1,12 +1,13 @@
-// The sessions' own decisions, as plain functions and state, without a display: the second
-// placement request after a window manager's placement, the Xwayland pointer correction and
-// see-through hiding, the layer surface's pointer once it is gone, the drag's grip, the place
-// reports around a drag, and the monitors the on-screen rule reads.
+// The sessions' own decisions, as plain functions and state, without a display: which place to
+// ask for and read, the second placement request after a window manager's placement, the Xwayland pointer correction
+// and see-through hiding, the layer surface's pointer once it is gone, the drag's grip, the place reports around a
+// drag, and the monitors the on-screen rule reads.
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "platform/qt/drag.h"
+#include "platform/qt/plainsession.h"
 #include "platform/qt/screens.h"
 #include "platform/qt/wayland/layersession.h"
 #include "platform/qt/wayland/xwayland.h"
@@ -38,6 +39,18 @@ TEST(MapPlacement, APlaceAskedInTheMomentIsTheOneAskedAgain) {
     const unsigned third = m.mapped({300, 300});
     m.over(third);
     EXPECT_EQ(m.found({0, 0}), std::nullopt) << "the moment is over: the window manager may place it";
+}
+
+TEST(Place, TheWindowItselfIsPlacedInsideAWindowManagersFrame) {
+    EXPECT_EQ(frameMoveFor({300, 300}, {302, 318}, {300, 300}), QPoint(298, 282)) << "a frame of 2 and 18";
+    EXPECT_EQ(frameMoveFor({300, 300}, {50, 50}, {50, 50}), QPoint(300, 300)) << "no frame";
+}
+
+TEST(Place, AShownWindowIsWhereTheServerHasItAHiddenOneWhereItAsks) {
+    EXPECT_EQ(formPlaceOf(true, QPoint(302, 318), {300, 300}), QPoint(302, 318));
+    EXPECT_EQ(formPlaceOf(false, QPoint(298, 282), {300, 300}), QPoint(300, 300))
+        << "awesome leaves a hidden window at its frame's corner";
+    EXPECT_EQ(formPlaceOf(true, std::nullopt, {300, 300}), QPoint(300, 300)) << "no answer from the server";
 }
 
 TEST(Xwayland, APointerNotSeenOverTheWindowIsTakenOutOfTheStaleArea) {

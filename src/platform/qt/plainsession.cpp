@@ -21,8 +21,7 @@ QPoint PlainSession::askedPlace() const { return window_ ? window_->geometry().t
 
 void PlainSession::askPlace(QPoint at) {
     if (!window_) return;
-    // Qt's move() places the frame: the frame's part of the window's place comes off.
-    window_->move(at - (window_->geometry().topLeft() - window_->pos()));
+    window_->move(frameMoveFor(at, window_->geometry().topLeft(), window_->pos()));
 }
 
 void PlainSession::show() {

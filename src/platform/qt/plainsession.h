@@ -3,7 +3,10 @@
 // sessions build on it (x11/x11session.cpp).
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
+
+#include <optional>
 
 #include "platform/qt/clocksession.h"
 #include "platform/qt/window.h"
@@ -44,5 +47,17 @@ private:
 
 // Qt's view of the pointer: where it is, Ctrl and the left button.
 Pointer qtPointer();
+
+// Where Qt's move() is to put the frame so that the window itself stands at `at`: Qt places
+// the frame, and a window manager's frame (awesome's border) puts the window `window - frame`
+// into it.
+inline QPoint frameMoveFor(QPoint at, QPoint window, QPoint frame) { return at - (window - frame); }
+
+// The place Form1's Left and Top read: where a shown window really is (`server`, when the server
+// can be asked), else where it asks to be shown: a window manager leaves a hidden window wherever
+// it let go of it (awesome at its frame's corner).
+inline QPoint formPlaceOf(bool shown, const std::optional<QPoint>& server, QPoint asked) {
+    return shown && server ? *server : asked;
+}
 
 }  // namespace tw::qt

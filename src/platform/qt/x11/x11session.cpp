@@ -69,13 +69,11 @@ public:
         PlainSession::askPlace(at);
     }
     std::optional<QPoint> realPlace() const override { return window() ? x11_.rootPosition(*window()) : std::nullopt; }
-    // Where the X server has the window now (the window manager may have had the last word). A
-    // hidden window is where it asks to be shown: the window manager left it wherever it let go
-    // of it (awesome at its frame's corner).
+    // Where the X server has the window now (the window manager may have had the last word);
+    // a hidden window, where it asks to be shown (formPlaceOf).
     QPoint place() const override {
-        if (window() && window()->isVisible())
-            if (const auto at = x11_.rootPosition(*window())) return *at;
-        return askedPlace();
+        const bool shown = window() && window()->isVisible();
+        return formPlaceOf(shown, shown ? x11_.rootPosition(*window()) : std::nullopt, askedPlace());
     }
     bool askAgainAfterPlacement(QPoint at) override {
         if (bypassWhereUnkept()) return true;
