@@ -3,7 +3,8 @@
 configurations: on every workspace (the window manager switches with the pager's request, as
 `xdotool set_desktop` sends it); under fvwm3, which reads neither the request for no decoration
 nor the one to stay above, round with no title bar, at its place and above a window raised over
-it, and so its alarm box."""
+it, and so its alarm box; a start under a pointer resting on the place; a drag with Ctrl let go,
+under each window manager."""
 
 import os
 import re
@@ -119,7 +120,40 @@ def start_with_the_pointer_on_the_place(wm):
     return session_case(tray=False, wm=wm)(case)
 
 
+def drag_with_ctrl_let_go(binary):
+    """Ctrl held for the press only, the drag goes on without it, under each window manager: the
+    clock never blinks (hidden and shown again as its hide zone lagged behind the moving window),
+    and the file gets where the window stands once dropped, to the pixel."""
+    for wm in ("openbox", "i3", "awesome", "icewm", "fvwm3"):
+        session = Session(tray=False, wm=wm)
+        try:
+            session.glide_pointer(900, 700)
+            clock = Clock(session, binary, ini="[wx]\nwx=300\n[wy]\nwy=300\n")
+            wait_for(lambda: clock.visible() and place(clock) == (300, 300), f"{wm}: the clock at its place")
+            session.xdotool("keydown", "Control_L")
+            try:
+                session.glide_pointer(344, 344)
+                wait_for(clock.visible, f"{wm}: the clock under the pointer with Ctrl held")
+                session.xdotool("mousedown", "1")
+            finally:
+                session.xdotool("keyup", "Control_L")
+            shown = []
+            for step in range(1, 41):
+                session.glide_pointer(344 + 5 * step, 344 + step, steps=1)
+                shown.append(clock.visible())
+            session.xdotool("mouseup", "1")
+            flips = sum(1 for a, b in zip(shown, shown[1:]) if a != b)
+            check(flips <= 1, f"{wm}: the clock blinked during the drag: {shown}")
+            session.glide_pointer(900, 700)
+            wait_for(lambda: clock.visible() and place(clock) == (500, 340), f"{wm}: the clock where it was dropped")
+            wait_for(lambda: (clock.setting("wx", "wx"), clock.setting("wy", "wy")) == ("500", "340"),
+                     f"{wm}: the settings file to hold where the window stands (it holds {clock.read_ini()})")
+        finally:
+            session.close()
+
+
 if __name__ == "__main__":
     main([("on_every_workspace", on_every_workspace), ("fvwm3_untitled_and_above", fvwm3_untitled_and_above),
           ("fvwm3_alarm_box_above", fvwm3_alarm_box_above)] +
-         [(c.__name__, c) for c in (start_with_the_pointer_on_the_place(wm) for wm in ("fvwm3", "i3"))])
+         [(c.__name__, c) for c in (start_with_the_pointer_on_the_place(wm) for wm in ("fvwm3", "i3"))] +
+         [("drag_with_ctrl_let_go", drag_with_ctrl_let_go)])
