@@ -87,30 +87,47 @@ def hides_again_under_a_moving_pointer(session, binary):
     wait_for(look.hidden, "the clock to hide again as the pointer moves over it", timeout=0.5)
 
 
-def menu_closes_by_a_click_elsewhere(session, binary):
-    # The menu from a press of the right button on the (hidden) face; a click on foot closes it
-    # without choosing anything, each time. (A click on the empty desktop moves no focus under
-    # mutter, and Xwayland is told nothing of it: that one does not close it.)
+def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
+    # The menu from a press of the right button on the (hidden) face closes by Escape and by a
+    # click on foot, choosing nothing; the keys go to foot again after each, as before the menu.
+    # (A click on the empty desktop moves no focus under mutter alone, and Xwayland is told
+    # nothing of it: that one does not close the menu.)
     fx, fy, fw, fh = session.foot_rect
     at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
     clock, _ = start(session, binary, at)
-    for name, elsewhere in [("foot", (fx + 20, fy + 20)), ("foot again", (fx + fw - 20, fy + fh - 20))]:
+    session.place_pointer(fx + 20, fy + 20)
+    session.button(True)
+    session.button(False)
+    session.key("a")
+    wait_for(lambda: session.typed() == "a", "foot to have the keys")
+    closes = [("Escape", lambda: session.key("Escape")),
+              ("a click on foot", lambda: click(session, fx + fw - 20, fy + fh - 20)),
+              ("Escape again", lambda: session.key("Escape"))]
+    typed = "a"
+    for name, close in closes:
         session.place_pointer(at[0] - 100, at[1] + 44)
         session.glide(at[0] + 44, at[1] + 44)
         session.button(True, right=True)
         session.button(False, right=True)
-        wait_for(clock.popup_menu, f"the menu from a right press on the face, to close on {name}")
-        session.glide(*elsewhere)
-        session.button(True)
-        session.button(False)
-        wait_for(lambda: not clock.popup_menu(), f"a click on {name} to close the menu")
-    check(clock.setting("seh", "seh") in (None, "0"), "the click chose an item")
+        wait_for(clock.popup_menu, f"the menu from a right press on the face, to close by {name}")
+        close()
+        wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
+        session.key("b")
+        typed += "b"
+        wait_for(lambda: session.typed() == typed, f"the keys in foot again after {name} (it has {session.typed()!r})")
+    check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
+
+
+def click(session, x, y):
+    session.glide(x, y)
+    session.button(True)
+    session.button(False)
 
 
 CASES = [
     ("comes_back_onto_foot_and_the_desktop", comes_back_onto_foot_and_the_desktop),
     ("hides_again_under_a_moving_pointer", hides_again_under_a_moving_pointer),
-    ("menu_closes_by_a_click_elsewhere", menu_closes_by_a_click_elsewhere),
+    ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere),
 ]
 
 

@@ -120,11 +120,20 @@ class NestedSession(DisplayTools):
         colour = "%02x%02x%02x" % BELOW
         self.foot = self.spawn(["foot", "-o", f"colors.background={colour}", "-o", "cursor.blink=no", "-o",
                                 f"colors.foreground={colour}", "-o", f"cursor.color={colour} {colour}",
-                                f"--window-size-pixels={size[0]}x{size[1]}", "sleep", "100000"], "foot")
+                                f"--window-size-pixels={size[0]}x{size[1]}", "sh", "-c",
+                                f'stty -icanon -echo; exec cat > "{self.typed_path}"'], "foot")
         # Whole, once the compositor's opening animation is over.
         self.foot_rect = wait_for(lambda: (lambda r: r if r and r[2:] == size else None)(self.find_colour(BELOW)),
                                   "foot on the screen", timeout=20)
         return self.foot_rect
+
+    @property
+    def typed_path(self):
+        return os.path.join(self.tmp, "typed")
+
+    def typed(self):
+        """What was typed into foot (it writes every key it gets to a file)."""
+        return open(self.typed_path).read() if os.path.exists(self.typed_path) else ""
 
     def find_colour(self, colour, step=8):
         """The bounding rectangle (x, y, w, h) of the pixels of this colour, None without any."""
@@ -185,7 +194,7 @@ class NestedSession(DisplayTools):
     def button(self, down, right=False):
         self.xlib.fake_button(3 if right else 1, down)
 
-    def key(self, name):
-        """A key typed on the seat (XTEST on the Xvfb: the compositor's keyboard)."""
-        subprocess.run(["xdotool", "key", name], env=dict(self.env, DISPLAY=self.outer), check=True,
+    def key(self, *names):
+        """Keys typed on the seat (XTEST on the Xvfb: the compositor's keyboard)."""
+        subprocess.run(["xdotool", "key"] + list(names), env=dict(self.env, DISPLAY=self.outer), check=True,
                        timeout=DEFAULT_TIMEOUT)

@@ -88,8 +88,9 @@ public:
     // a menu opens beside it; empty where menus open above the clock.
     virtual QRect aboveMenus() const { return {}; }
 
-    // A pop-up menu of the program opened (its window is mapped) and closed again.
+    // A pop-up menu of the program opened (its window is mapped), and closed again.
     virtual void menuOpened(QWidget& /*menu*/) {}
+    virtual void menuClosed() {}
 
     // The pointer: sample is the tick's (it may reuse the last answer while no input came).
     virtual Pointer pointer(bool sample) = 0;

@@ -77,6 +77,7 @@ std::string QtPlatform::PopupMenu(const MenuItem& menu, int flags) {
                                    screen != nullptr ? screen->geometry() : QRect(at, popup.sizeHint()));
     QTimer::singleShot(0, &popup, [this, &popup] { session_->menuOpened(popup); });
     QAction* chosen = popup.exec(place);
+    session_->menuClosed();
     if (chosen == nullptr || !chosen->isEnabled()) return {};
     return chosen->data().toString().toStdString();
 }

@@ -116,6 +116,32 @@ void X11::dropTakeFocus(const QWidget& w) const {
                         static_cast<uint32_t>(kept.size()), kept.data());
 }
 
+void X11::setAcceptsFocus(const QWidget& w, bool accepts) const {
+    // WM_HINTS: flags, input, then the other fields, as the toolkit wrote them; InputHint is 1.
+    uint32_t hints[9] = {};
+    auto r = reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, windowOf(w), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr));
+    if (r && r->format == 32)
+        std::memcpy(hints, xcb_get_property_value(r.get()),
+                    std::min<size_t>(sizeof hints, static_cast<size_t>(xcb_get_property_value_length(r.get()))));
+    hints[0] |= 1;
+    hints[1] = accepts ? 1 : 0;
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    flush();
+}
+
+void X11::activate(const QWidget& w) const {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = windowOf(w);
+    e.type = internAtom(c_, "_NET_ACTIVE_WINDOW");
+    e.data.data32[0] = 2;  // from a pager: the user's own request
+    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    flush();
+}
+
 void X11::setOverrideRedirect(const QWidget& w) const {
     const uint32_t on = 1;
     xcb_change_window_attributes(c_, windowOf(w), XCB_CW_OVERRIDE_REDIRECT, &on);

@@ -59,6 +59,10 @@ public:
     // false when the server has no shape extension.
     bool setShape(const QWidget& w, const std::vector<xcb_rectangle_t>& rects) const;
 
+    // WM_HINTS' input field: whether the window takes the keyboard focus offered.
+    void setAcceptsFocus(const QWidget& w, bool accepts) const;
+    // Asks the window manager to activate (focus) the window, as a pager does.
+    void activate(const QWidget& w) const;
     // Takes a window that is not mapped out of the window manager's hands (override-redirect).
     void setOverrideRedirect(const QWidget& w) const;
     // The window's parent as the server has it now (a window manager's frame, or the root).

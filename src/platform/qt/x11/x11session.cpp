@@ -212,13 +212,27 @@ public:
                 return xwayland::corrected(*p, over(), xwayland::staleArea(formRect(), host().zone()));
         return X11Session::pointer(sample);
     }
-    // Xwayland hears nothing of a click on a Wayland window while its menu is open, and the
-    // menu stays open. With the X input focus on the menu, the compositor's focus moving to the
-    // window clicked takes it from the menu, and Qt closes the menu then.
-    void menuOpened(QWidget& menu) override {
-        xcb_set_input_focus(x11_.connection(), XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(menu.winId()),
-                            XCB_CURRENT_TIME);
-        x11_.flush();
+    // Xwayland gets keys only while the compositor has the keyboard on one of its windows, and
+    // hears nothing of a click on a Wayland window: with the menu open, the clock's window takes
+    // the keyboard (the menu's grab then has Escape), and a click elsewhere takes it away, which
+    // closes the menu. Once the menu is closed, the window is mapped anew, and the compositor gives
+    // the keyboard back to the window that had it.
+    void menuOpened(QWidget& /*menu*/) override {
+        if (!window()) return;
+        x11_.setAcceptsFocus(*window(), true);
+        x11_.activate(*window());
+        focused_ = true;
+    }
+    void menuClosed() override {
+        if (!focused_ || !window()) return;
+        focused_ = false;
+        x11_.setAcceptsFocus(*window(), false);
+        const bool seeThrough = window()->seeThrough();
+        window()->hide();
+        if (crossings_) crossings_->unmapped();
+        X11Session::show();
+        keepAbove(true);  // the compositor raised the window it gave the focus to
+        window()->setSeeThrough(seeThrough);
     }
     void afterTick() override {
         if (!window() || !xwayland::unmapAfterTick(window()->seeThrough(), over())) return;
@@ -249,6 +263,7 @@ private:
     }
 
     std::unique_ptr<Crossings> crossings_;
+    bool focused_ = false;
 
     class CorrectedInput final : public TickInput {
     public:
