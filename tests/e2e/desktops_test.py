@@ -102,6 +102,8 @@ def fvwm3_alarm_box_above(session, binary):
     _, cover = raised_xlogo(session, f"{info['w'] + 40}x{info['h'] + 40}+{info['x'] - 20}+{info['y'] - 20}")
     wait_for(lambda: stacking(session).index(box) > stacking(session).index(cover),
              "the alarm box above the window raised over it")
+    icon = session.run(["xprop", "-id", str(box), "_NET_WM_ICON"], check_rc=False)
+    check("_NET_WM_ICON(CARDINAL)" in icon, f"the box carries no icon (a window manager shows a generic one): {icon[:80]}")
 
 
 def start_with_the_pointer_on_the_place(wm):

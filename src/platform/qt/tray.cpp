@@ -6,6 +6,7 @@
 // start, the icon is made once one starts (trayhost.h).
 #include "platform/qt/tray.h"
 
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -40,6 +41,7 @@ HICON QtPlatform::LoadFormIcon(int id) {
     const QIcon icon = loadIconResource(id);
     if (icon.isNull()) return 0;
     if (form_) form_->setWindowIcon(icon);
+    QGuiApplication::setWindowIcon(icon);  // the boxes and the dialog carry the clock's icon too
     const HICON h = nextIcon_++;
     icons_[h] = icon;
     return h;
