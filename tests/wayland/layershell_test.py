@@ -10,6 +10,7 @@ TARNWELL_VPOINTER.
 
 import os
 import shutil
+import subprocess
 
 from wlsession import SCREEN_H, SCREEN_W, Clock, check, wait_for
 import xwayland_test as common
@@ -128,6 +129,47 @@ def menu_beside_the_clock(session, binary):
     wait_for(lambda: not clock.popup_menu(), "the menu to close")
 
 
+def open_menu(session, clock, at=PLACE):
+    on_face = (at[0] + 20, at[1] + 44)
+    session.place_pointer(at[0] - 100, on_face[1])
+    session.glide(*on_face)
+    session.button(True, right=True)
+    session.button(False, right=True)
+    return wait_for(clock.popup_menu, "the menu from a right press on the face")[0]
+
+
+def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
+    # The menu is an X11 window, told nothing of Escape or of a click on a Wayland window: both
+    # close it all the same, choosing nothing, and foot has the keyboard again after each. A
+    # sub-menu's items stay clickable.
+    clock = start_clock(session, binary)
+    wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
+    open_menu(session, clock)
+    wait_for(lambda: session.focused_app() != "foot", "the menu to have the keyboard")
+    subprocess.run(["wtype", "-k", "Escape"], env=session.env, check=True, timeout=10)
+    wait_for(lambda: not clock.popup_menu(), "Escape to close the menu")
+    wait_for(lambda: session.focused_app() == "foot", "foot to have the keyboard again")
+    open_menu(session, clock)
+    session.glide(900, 600)
+    session.button(True)
+    session.button(False)
+    wait_for(lambda: not clock.popup_menu(), "a click on foot to close the menu")
+    wait_for(lambda: session.focused_app() == "foot", "foot to have the keyboard again")
+    check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
+    # Quick Timer's sub-menu: its first item ("10 sec") starts the quick timer.
+    menu = session.info(open_menu(session, clock))
+    session.glide(menu["x"] + 20, menu["y"] + 54)  # "Quick Timer", the third item
+    sub = wait_for(lambda: [w for w in clock.window_titled("Quick Timer")], "the Quick Timer sub-menu")[0]
+    info = session.info(sub)
+    session.glide(info["x"] + 10, menu["y"] + 54)
+    session.glide(info["x"] + 20, info["y"] + 10)
+    session.button(True)
+    session.button(False)
+    wait_for(lambda: not clock.popup_menu(), "the menu to close with the choice")
+    box = wait_for(lambda: clock.window_titled("quenby dravo Timer"), "the quick timer's box", timeout=20)
+    check(box, "no box")
+
+
 class Look:
     """The face's points against the screen as it was before (no foot on the second output)."""
 
@@ -192,5 +234,6 @@ CASES = [
 if __name__ == "__main__":
     common.main(CASES + [("drag_onto_the_second_output", drag_onto_the_second_output),
                          ("back_from_a_gone_output", back_from_a_gone_output),
-                         ("menu_beside_the_clock", menu_beside_the_clock)],
+                         ("menu_beside_the_clock", menu_beside_the_clock),
+                         ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere)],
                 outputs={"drag_onto_the_second_output": 2})

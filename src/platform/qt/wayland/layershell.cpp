@@ -74,6 +74,12 @@ struct LayerClock::Wl {
     bool remake = false;                 // the surface was closed (its output went): made anew
     uint32_t layerShellVersion = 0;
     wl_surface* surface = nullptr;
+    wl_surface* shield = nullptr;  // while a menu is open (LayerClock::shield)
+    zwlr_layer_surface_v1* shieldLayer = nullptr;
+    wl_buffer* shieldBuffer = nullptr;
+    void* shieldPixels = nullptr;
+    size_t shieldBytes = 0;
+    wl_surface* pointerOn = nullptr;  // the surface the pointer is over
     zwlr_layer_surface_v1* layer = nullptr;
     void* pixels = nullptr;  // kBuffers buffers of the pool, one after the other
     wl_buffer* buffers[kBuffers] = {};
@@ -150,6 +156,14 @@ struct LayerEvents {
         c->configured_ = true;
         c->commit();
     }
+    static void shieldConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t w, uint32_t h) {
+        zwlr_layer_surface_v1_ack_configure(layer, serial);
+        LayerClock* c = self(data);
+        c->shieldW_ = static_cast<int>(w);
+        c->shieldH_ = static_cast<int>(h);
+        c->commitShield();
+    }
+    static void shieldClosed(void* data, zwlr_layer_surface_v1*) { self(data)->unshield(); }
     static void closed(void* data, zwlr_layer_surface_v1*) {
         LayerClock* c = self(data);
         c->configured_ = false;
@@ -176,20 +190,25 @@ struct LayerEvents {
     static void input(LayerClock* c) {
         if (c->onInput) c->onInput();
     }
-    static void enter(void* data, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+    static void enter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
         LayerClock* c = self(data);
+        c->wl_->pointerOn = surface;
+        if (surface != c->wl_->surface) return;  // the shield
         c->over_ = true;
         c->pointerX_ = c->appliedX_ + wl_fixed_to_int(x);
         c->pointerY_ = c->appliedY_ + wl_fixed_to_int(y);
         input(c);
     }
-    static void leave(void* data, wl_pointer*, uint32_t, wl_surface*) {
+    static void leave(void* data, wl_pointer*, uint32_t, wl_surface* surface) {
         LayerClock* c = self(data);
+        if (c->wl_->pointerOn == surface) c->wl_->pointerOn = nullptr;
+        if (surface != c->wl_->surface) return;
         c->over_ = false;
         input(c);
     }
     static void motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
         LayerClock* c = self(data);
+        if (c->wl_->pointerOn != c->wl_->surface) return;
         // While the button is held, the relative motion leads where it comes (DragMotion).
         const QPoint at(c->appliedX_ + wl_fixed_to_int(x), c->appliedY_ + wl_fixed_to_int(y));
         if (c->leftDown_) {
@@ -206,6 +225,11 @@ struct LayerEvents {
     static void button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
         LayerClock* c = self(data);
         const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+        if (c->wl_->shield != nullptr && c->wl_->pointerOn == c->wl_->shield) {
+            // A press outside the menus: the menu closes, as it does on a click elsewhere.
+            if (down && c->onDismiss) c->onDismiss();
+            return;
+        }
         if (button == BTN_LEFT) {
             c->leftDown_ = down;
             c->drag_.press({c->pointerX_, c->pointerY_});
@@ -234,7 +258,12 @@ struct LayerEvents {
         c->ctrl_ = false;  // keys go elsewhere now: Ctrl is no longer known
         input(c);
     }
-    static void key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+    static void key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t /*state*/) {
+        LayerClock* c = self(data);
+        // Escape's release counts too: a key pressed as the shield took the keyboard comes as one
+        // held at its entry, then released.
+        if (c->wl_->shield != nullptr && key == KEY_ESC && c->onDismiss) c->onDismiss();
+    }
     static void modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
                           uint32_t) {
         LayerClock* c = self(data);
@@ -264,6 +293,7 @@ struct LayerEvents {
 
     static constexpr wl_registry_listener registryListener = {global, globalRemove};
     static constexpr zwlr_layer_surface_v1_listener layerListener = {configure, closed};
+    static constexpr zwlr_layer_surface_v1_listener shieldListener = {shieldConfigure, shieldClosed};
     static constexpr wl_seat_listener seatListener = {capabilities, seatName};
     static constexpr wl_pointer_listener pointerListener = {enter, leave,      motion,   button,       axis,
                                                             frame, axisSource, axisStop, axisDiscrete, axisValue120};
@@ -356,10 +386,85 @@ void LayerClock::placeSurface() {
     commit();
 }
 
+void LayerClock::shield(const std::vector<QRect>& holes) {
+    Wl& w = *wl_;
+    holes_ = holes;
+    if (w.shield != nullptr) return commitShield();
+    w.shield = wl_compositor_create_surface(w.compositor);
+    w.shieldLayer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.shield, w.surfaceOutput,
+                                                          ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tarnwell-menu");
+    zwlr_layer_surface_v1_add_listener(w.shieldLayer, &LayerEvents::shieldListener, this);
+    zwlr_layer_surface_v1_set_anchor(w.shieldLayer,
+                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(w.shieldLayer, 0, 0);  // the whole output
+    zwlr_layer_surface_v1_set_exclusive_zone(w.shieldLayer, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(w.shieldLayer,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    shieldW_ = shieldH_ = 0;
+    wl_surface_commit(w.shield);
+    wl_display_flush(w.display);
+}
+
+void LayerClock::commitShield() {
+    Wl& w = *wl_;
+    if (w.shield == nullptr || shieldW_ <= 0 || shieldH_ <= 0) return;
+    const size_t bytes = static_cast<size_t>(shieldW_) * static_cast<size_t>(shieldH_) * 4;
+    if (w.shieldBuffer == nullptr || bytes != w.shieldBytes) {
+        if (w.shieldBuffer) wl_buffer_destroy(w.shieldBuffer);
+        if (w.shieldPixels) munmap(w.shieldPixels, w.shieldBytes);
+        w.shieldBuffer = nullptr;
+        w.shieldPixels = nullptr;
+        const int fd = memfd_create("tarnwell-menu", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        w.shieldPixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (w.shieldPixels == MAP_FAILED) {
+            w.shieldPixels = nullptr;
+            ::close(fd);
+            return;
+        }
+        std::memset(w.shieldPixels, 0, bytes);  // clear: it shows nothing
+        wl_shm_pool* pool = wl_shm_create_pool(w.shm, fd, static_cast<int32_t>(bytes));
+        w.shieldBuffer = wl_shm_pool_create_buffer(pool, 0, shieldW_, shieldH_, shieldW_ * 4, WL_SHM_FORMAT_ARGB8888);
+        wl_shm_pool_destroy(pool);
+        ::close(fd);
+        w.shieldBytes = bytes;
+    }
+    wl_region* region = wl_compositor_create_region(w.compositor);
+    wl_region_add(region, 0, 0, shieldW_, shieldH_);
+    for (const QRect& hole : holes_)
+        wl_region_subtract(region, hole.x() - w.origin.x(), hole.y() - w.origin.y(), hole.width(), hole.height());
+    wl_surface_set_input_region(w.shield, region);
+    wl_region_destroy(region);
+    wl_surface_attach(w.shield, w.shieldBuffer, 0, 0);
+    wl_surface_damage(w.shield, 0, 0, shieldW_, shieldH_);
+    wl_surface_commit(w.shield);
+    wl_display_flush(w.display);
+}
+
+void LayerClock::unshield() {
+    Wl& w = *wl_;
+    if (w.pointerOn == w.shield) w.pointerOn = nullptr;
+    if (w.shieldLayer) zwlr_layer_surface_v1_destroy(w.shieldLayer);
+    if (w.shield) wl_surface_destroy(w.shield);
+    if (w.shieldBuffer) wl_buffer_destroy(w.shieldBuffer);
+    if (w.shieldPixels) munmap(w.shieldPixels, w.shieldBytes);
+    w.shieldLayer = nullptr;
+    w.shield = nullptr;
+    w.shieldBuffer = nullptr;
+    w.shieldPixels = nullptr;
+    w.shieldBytes = 0;
+    wl_display_flush(w.display);
+}
+
 LayerClock::~LayerClock() {
     if (!wl_) return;
     Wl& w = *wl_;
     notifier_.reset();
+    unshield();
     if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
     if (w.surface) wl_surface_destroy(w.surface);
     for (wl_buffer* b : w.buffers)

@@ -98,6 +98,14 @@ public:
     bool leftDown() const { return leftDown_; }
     bool ctrl() const { return ctrl_; }
 
+    // While a menu of the program is open (an X11 window below the overlay layer, which Wayland
+    // tells nothing of Escape or of a click elsewhere): a clear surface over the output, with the
+    // keyboard, that takes every press outside `holes` (the menus, output coordinates) and
+    // Escape, and says so (onDismiss). Asked again, it takes the new holes.
+    void shield(const std::vector<QRect>& holes);
+    void unshield();
+    std::function<void()> onDismiss;
+
     // Any pointer or keyboard event of the surface.
     std::function<void()> onInput;
     // A button pressed on the surface: Button 1 left, 2 right, 4 middle; Ctrl as 2 in shift;
@@ -114,6 +122,9 @@ private:
     // The layer surface on the output for the place (anew when it is on another one).
     void placeSurface();
     void makeSurface(wl_output* output);
+    void commitShield();
+    std::vector<QRect> holes_;
+    int shieldW_ = 0, shieldH_ = 0;  // the shield's size, from the compositor
 
     std::unique_ptr<Wl> wl_;
     std::unique_ptr<QSocketNotifier> notifier_;
