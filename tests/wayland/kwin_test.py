@@ -33,7 +33,21 @@ def drag_with_absolute_pointer(session, binary):
     check(not look.shown(PLACE), "the face is still at its old place too")
 
 
-CASES = [("drag_with_absolute_pointer", drag_with_absolute_pointer)]
+def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
+    look = layer.Look(session)
+    clock = layer.start_clock(session, binary)
+    wait_for(lambda: look.shown(PLACE), f"the face at its place {PLACE}")
+    for name, close in [("Escape", lambda: session.key("Escape")),
+                        ("a click on the desktop", lambda: (session.glide(800, 600), session.button(True),
+                                                            session.button(False)))]:
+        layer.open_menu(session, clock)
+        close()
+        wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
+    check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
+
+
+CASES = [("drag_with_absolute_pointer", drag_with_absolute_pointer),
+         ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere)]
 
 
 def in_session(case):
