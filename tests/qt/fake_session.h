@@ -35,9 +35,10 @@ public:
     QPoint at;                     // where the server has the window
     int askAgain = 0;              // placements to answer by asking for the place once more
     // ---- what the session saw ----
-    std::vector<QPoint> placedAt;  // where it was found when it asked again
-    std::vector<QPoint> asked;     // every place asked for
-    int queries = 0;               // pointer queries that were not the tick's samples
+    std::vector<QPoint> placedAt;   // where it was found when it asked again
+    std::optional<QPoint> awaited;  // the place asked again, until the window is found there
+    std::vector<QPoint> asked;      // every place asked for
+    int queries = 0;                // pointer queries that were not the tick's samples
     int placeReadings = 0;
 
     const SessionHost& host() const { return host_; }
@@ -56,12 +57,18 @@ public:
     }
     std::optional<QPoint> realPlace() const override { return read(); }
     QPoint place() const override { return read(); }
-    bool askAgainAfterPlacement(QPoint found) override {
-        if (askAgain == 0) return false;
-        --askAgain;
-        placedAt.push_back(found);
-        return true;
+    Placement placement(QPoint found) override {
+        if (askAgain > 0) {
+            --askAgain;
+            placedAt.push_back(found);
+            awaited = askedPlace();
+            return Placement::AskedAgain;
+        }
+        if (awaited && *awaited != found) return Placement::Awaiting;
+        awaited.reset();
+        return Placement::Settled;
     }
+    void answerDue() override { awaited.reset(); }
     void show() override {
         if (window_) window_->show();
     }

@@ -25,15 +25,16 @@ public:
         bool duringDrag;
     };
     std::vector<Moved> moved;
-    std::optional<QPoint> readAfterDrag;
+    std::optional<QPoint> readAfterDrag;  // what a press read (after its drag, for the left button)
 
     void Picture1_MouseDown(int16_t button, int16_t, float, float) override {
-        if (button != 1) return;
-        p_.ReleaseCapture();
-        const int32_t zero = 0;
-        dragging_ = true;
-        p_.SendMessageA(p_.FormHwnd(), kWM_NCLBUTTONDOWN, kHTCAPTION, &zero);
-        dragging_ = false;
+        if (button == 1) {
+            p_.ReleaseCapture();
+            const int32_t zero = 0;
+            dragging_ = true;
+            p_.SendMessageA(p_.FormHwnd(), kWM_NCLBUTTONDOWN, kHTCAPTION, &zero);
+            dragging_ = false;
+        }
         readAfterDrag = QPoint(static_cast<int>(p_.FormLeft() / 15), static_cast<int>(p_.FormTop() / 15));
     }
     void Form_Moved(int32_t x, int32_t y) override { moved.push_back({{x, y}, dragging_}); }
@@ -124,6 +125,18 @@ TEST_F(Hub, AWindowManagersTransientPlaceDoesNotSplitTheReadingAfterTheDrag) {
     EXPECT_EQ(*core->readAfterDrag, QPoint(440, 330));
 }
 
+TEST_F(Hub, APressThatDoesNotDragReadsThePlaceOnceToo) {
+    showAt300();
+    session->readings = {{300, 300}, {-15, -15}};
+    session->host().press(2, 2, 44, 44);
+    ASSERT_TRUE(core->readAfterDrag.has_value());
+    EXPECT_EQ(*core->readAfterDrag, QPoint(300, 300));
+    // The next event reads anew.
+    session->readings = {{302, 318}};
+    session->host().press(4, 0, 44, 44);
+    EXPECT_EQ(*core->readAfterDrag, QPoint(302, 318));
+}
+
 TEST_F(Hub, APlaceAskedAgainAfterTheWindowManagersPlacementIsReadOnceAnswered) {
     // The window manager put the new window 2,18 off (i3's decoration): the session asks for the
     // place once more, and the core hears of the place only once that is answered; the answer
@@ -142,6 +155,24 @@ TEST_F(Hub, APlaceAskedAgainAfterTheWindowManagersPlacementIsReadOnceAnswered) {
     ASSERT_EQ(core->moved.size(), 1u);
     EXPECT_EQ(core->moved[0].at, QPoint(300, 300));
     EXPECT_GE(waited.elapsed(), 300) << "read after the window manager's moment to answer";
+}
+
+TEST_F(Hub, WhileThePlaceAskedAgainIsUnansweredAPlaceOnTheWayIsNotReported) {
+    // After a hide and a show under awesome, the window passed through its frame's corner
+    // (439, 329) on the way back to (440, 330), and the core heard of the corner: its zone jumped.
+    session->askPlace({440, 330});
+    session->at = {423, 22};  // awesome's placement away from the windows there
+    session->askAgain = 1;
+    platform->SetFormVisible(true);
+    settle();
+    ASSERT_EQ(session->placedAt.size(), 1u);
+    session->askPlace({439, 329});  // a notice of a place on the way
+    settle();
+    EXPECT_TRUE(core->moved.empty()) << "heard of " << core->moved[0].at.x() << "," << core->moved[0].at.y();
+    session->askPlace({440, 330});  // the answer
+    settle();
+    ASSERT_EQ(core->moved.size(), 1u);
+    EXPECT_EQ(core->moved[0].at, QPoint(440, 330));
 }
 
 TEST_F(Hub, TheTicksCtrlIsTheOneOfItsPointerSample) {

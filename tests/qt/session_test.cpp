@@ -41,6 +41,27 @@ TEST(MapPlacement, APlaceAskedInTheMomentIsTheOneAskedAgain) {
     EXPECT_EQ(m.found({0, 0}), std::nullopt) << "the moment is over: the window manager may place it";
 }
 
+TEST(MapPlacement, UntilThePlaceAskedAgainIsReachedThePlacesOnTheWayAreNoneOfTheWindows) {
+    MapPlacement m;
+    m.mapped({440, 330});
+    EXPECT_FALSE(m.awaiting({439, 329})) << "nothing asked again yet";
+    ASSERT_EQ(m.found({439, 329}), QPoint(440, 330));  // awesome's frame corner
+    EXPECT_TRUE(m.awaiting({439, 329})) << "the notice of the placement itself, again";
+    EXPECT_TRUE(m.awaiting({423, 22})) << "a place on the way";
+    EXPECT_FALSE(m.awaiting({440, 330})) << "answered";
+    EXPECT_FALSE(m.awaiting({423, 22})) << "and over: the window manager's later moves are real";
+
+    m.mapped({300, 300});
+    ASSERT_EQ(m.found({302, 318}), QPoint(300, 300));
+    m.asked({420, 325});  // the drag goes on meanwhile: its place is the answer awaited
+    EXPECT_TRUE(m.awaiting({300, 300}));
+    EXPECT_FALSE(m.awaiting({420, 325}));
+    m.mapped({300, 300});
+    ASSERT_EQ(m.found({302, 318}), QPoint(300, 300));
+    m.answerDue();  // no answer in the window manager's moment: wherever it is, is its place
+    EXPECT_FALSE(m.awaiting({302, 318}));
+}
+
 TEST(Place, TheWindowItselfIsPlacedInsideAWindowManagersFrame) {
     EXPECT_EQ(frameMoveFor({300, 300}, {302, 318}, {300, 300}), QPoint(298, 282)) << "a frame of 2 and 18";
     EXPECT_EQ(frameMoveFor({300, 300}, {50, 50}, {50, 50}), QPoint(300, 300)) << "no frame";
@@ -114,10 +135,17 @@ TEST(Drag, NoPlaceIsReportedWhileItRunsAndTheDropIsWhatTheCoreKnows) {
     ASSERT_TRUE(r.held().has_value());
     EXPECT_EQ(*r.held(), QPoint(440, 330)) << "the core reads the drop";
     EXPECT_FALSE(r.found({440, 330})) << "and knows it: no report of it";
+    EXPECT_EQ(r.read([] { return QPoint(-15, -15); }), QPoint(440, 330)) << "read once, at the drop";
     r.release();
     EXPECT_FALSE(r.held().has_value());
     EXPECT_TRUE(r.found({442, 348})) << "a later move is heard";
     EXPECT_FALSE(r.held().has_value());
+
+    // An event's readings: the first asks, the others have its answer until the event is over.
+    EXPECT_EQ(r.read([] { return QPoint(300, 300); }), QPoint(300, 300));
+    EXPECT_EQ(r.read([] { return QPoint(-15, -15); }), QPoint(300, 300));
+    r.release();
+    EXPECT_EQ(r.read([] { return QPoint(302, 318); }), QPoint(302, 318));
 }
 
 TEST(Monitors, EachScreenWithItsWorkAreaAndNoStandIn) {

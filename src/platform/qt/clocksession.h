@@ -66,9 +66,15 @@ public:
     // The place Form1's Left and Top read: where a shown window really is, a hidden one where it
     // asks to be shown.
     virtual QPoint place() const = 0;
-    // The window was shown and its place is `at`: true when the session asked for its place once
-    // more (a window manager's placement moved it); the place is read again a moment later.
-    virtual bool askAgainAfterPlacement(QPoint /*at*/) { return false; }
+    // The window, shown, was found at `at`. AskedAgain: a window manager's placement moved the
+    // newly shown window, and the session asked for its place once more; the hub reads the place
+    // again once the window manager has had a moment to answer (answerDue). Awaiting: that request
+    // is not answered yet, and `at` is a place on the way, none of the window's own. Settled: the
+    // window's real place.
+    enum class Placement { Settled, AskedAgain, Awaiting };
+    virtual Placement placement(QPoint /*at*/) { return Placement::Settled; }
+    // The window manager's moment to answer is over: where the window is now is its place.
+    virtual void answerDue() {}
 
     // Shows the window (raised, above others); hides it; whether it shows the face now, and
     // whether it is on the screen at all (a window that shows nothing may be).

@@ -35,21 +35,27 @@ inline QPoint dragGrip(const std::optional<QPoint>& pressAt, QPoint pointer, QPo
 
 // The place reports to the core (Form_Moved) and the drag contract (platform.h): the window's
 // real place is reported after a show and after any move that is not the drag's; during the
-// drag nothing is, the core reads the new place once the drag has ended, and that reading is
-// taken once, both coordinates together, and is what the core has.
+// drag nothing is, and the core reads the new place once the drag has ended. What the core
+// reads while it handles one event is of one reading, both coordinates together: a window
+// manager's transient place between the two readings (i3's (-15, -15) at a map) is not half of it.
 class PlaceReports {
 public:
     void dragStarted() { dragging_ = true; }
-    // The drag ended with the window at `dropped`: the core reads that place (held) and knows it.
+    // The drag ended with the window at `dropped`: the core reads that place and knows it.
     void dragEnded(QPoint dropped) {
         dragging_ = false;
         reported_ = held_ = dropped;
     }
     bool dragging() const { return dragging_; }
-    // The place the core reads now, while it handles the press that dragged; nullopt: read the
-    // window anew.
+    // The place the core reads now: the reading it took first in this event (or the drop);
+    // read() gives the session's answer when there is none yet, and keeps it.
+    QPoint read(const std::function<QPoint()>& read) {
+        if (!held_) held_ = read();
+        return *held_;
+    }
     const std::optional<QPoint>& held() const { return held_; }
-    // The core is done with the press (or something moved the window since).
+    // The core is done with the event (or something moved the window since): the next reading
+    // asks anew.
     void release() { held_.reset(); }
 
     // The window was found at `at`: true when the core is to hear of it.

@@ -43,9 +43,8 @@ void QtPlatform::SetFormHeight(double twips) {
     if (form_) form_->resize(form_->width(), pixels(twips));
 }
 
-QPoint QtPlatform::formPlace() const {
-    if (const std::optional<QPoint>& held = places_.held()) return *held;
-    return session_->place();
+QPoint QtPlatform::formPlace() {
+    return places_.read([this] { return session_->place(); });
 }
 
 double QtPlatform::FormLeft() { return form_ ? formPlace().x() * kTwipsPerPixel : 0; }

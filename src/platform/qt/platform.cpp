@@ -68,6 +68,7 @@ QtPlatform::QtPlatform(std::unique_ptr<ClockSession> session)
         [this] {
             if (!events_) return;
             events_->Timer1_Timer();
+            places_.release();
             session_->afterTick();
             if (!startupDone_) {
                 // The first face is up. The pixmap cache holds the copies of the window icon

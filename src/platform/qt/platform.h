@@ -114,7 +114,7 @@ private:
     // The pointer, Ctrl and the left button (sample: the tick's).
     Pointer pointer(bool sample = false) { return session_->pointer(sample); }
     // Hands an event of the program's windows to the core; what it changed may matter to the
-    // next tick. A drop place held for the core's reading is read by then.
+    // next tick. The place the core read in it is read anew for the next.
     template <typename Event>
     void deliver(Event&& event) {
         if (!events_) return;
@@ -140,8 +140,9 @@ private:
     void showForm();
     static constexpr int kPlaceRead = 300;  // ms
     unsigned placeReads_ = 0;               // the shown window's places read so far
-    // Form1's place as the core reads it: the drop place held for it, else the session's.
-    QPoint formPlace() const;
+    // Form1's place as the core reads it: one reading of the session's for the event the core
+    // handles (PlaceReports), the drop place after a drag.
+    QPoint formPlace();
 
     std::unique_ptr<ClockSession> session_;
     const X11* x11_ = nullptr;  // Qt's X connection, for the tray's XEmbed; null off X11

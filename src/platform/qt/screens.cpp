@@ -94,10 +94,16 @@ void QtPlatform::reportPlace() {
     const QPoint at = session_->place();
     // The window manager's placement moved a newly shown window (during a drag too): the session
     // asked for its place once more. Where the window then is, is its real place; should no
-    // notice of it come, it is read anyway.
-    if (session_->askAgainAfterPlacement(at)) {
-        QTimer::singleShot(kMoveAnswer, form_.get(), [this] { reportPlace(); });
-        return;
+    // notice of it come, it is read anyway. Until then a place on the way is not reported.
+    switch (session_->placement(at)) {
+        case ClockSession::Placement::AskedAgain:
+            QTimer::singleShot(kMoveAnswer, form_.get(), [this] {
+                session_->answerDue();
+                reportPlace();
+            });
+            return;
+        case ClockSession::Placement::Awaiting: return;
+        case ClockSession::Placement::Settled: break;
     }
     // The drag's moves are the user's: the core reads the place when the drag has ended.
     if (!places_.found(at)) return;

@@ -75,12 +75,15 @@ public:
         const bool shown = window() && window()->isVisible();
         return formPlaceOf(shown, shown ? x11_.rootPosition(*window()) : std::nullopt, askedPlace());
     }
-    bool askAgainAfterPlacement(QPoint at) override {
-        if (bypassWhereUnkept()) return true;
-        const std::optional<QPoint> again = placement_.found(at);
-        if (again && window()) x11_.moveWindow(*window(), *again);
-        return again.has_value();
+    Placement placement(QPoint at) override {
+        if (bypassWhereUnkept()) return Placement::AskedAgain;
+        if (const std::optional<QPoint> again = placement_.found(at)) {
+            if (window()) x11_.moveWindow(*window(), *again);
+            return Placement::AskedAgain;
+        }
+        return placement_.awaiting(at) ? Placement::Awaiting : Placement::Settled;
     }
+    void answerDue() override { placement_.answerDue(); }
 
     void show() override {
         if (!window()) return;
@@ -139,7 +142,7 @@ protected:
         }
     }
     // A window manager places a window when it maps it: a move in the moment after the map is its
-    // placement (askAgainAfterPlacement).
+    // placement (placement()).
     virtual void placeAtMap() {
         // The place last asked for: Qt's geometry may hold the window manager's placement of the
         // map before (a hide at once under a pointer resting on the place).
