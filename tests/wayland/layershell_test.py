@@ -129,6 +129,25 @@ def menu_beside_the_clock(session, binary):
     wait_for(lambda: not clock.popup_menu(), "the menu to close")
 
 
+def on_every_workspace(session, binary):
+    # The overlay layer belongs to the output, not to a workspace: on workspace 2 (no foot
+    # there) the clock shows at its place, and again on workspace 1.
+    clock = start_clock(session, binary)
+    wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
+    session.place_pointer(SCREEN_W - 40, SCREEN_H - 40)
+    session.swaymsg("workspace", "2")
+    wait_for(lambda: session.screenshot().at(SCREEN_W // 2, SCREEN_H // 2) != common.BELOW, "workspace 2 without foot")
+    def on_workspace_2():
+        image = session.screenshot()
+        background = image.at(SCREEN_W - 10, 10)  # the empty workspace's, far from the clock
+        return all(image.at(PLACE[0] + x, PLACE[1] + y) != background for x, y in common.DISC)
+
+    wait_for(on_workspace_2, "the face on workspace 2")
+    check(clock.proc.poll() is None, "the program ended")
+    session.swaymsg("workspace", "1")
+    wait_for(lambda: common.face_shown(session, PLACE), "the face on workspace 1 again")
+
+
 def open_menu(session, clock, at=PLACE):
     on_face = (at[0] + 20, at[1] + 44)
     session.place_pointer(at[0] - 100, on_face[1])
@@ -235,5 +254,6 @@ if __name__ == "__main__":
     common.main(CASES + [("drag_onto_the_second_output", drag_onto_the_second_output),
                          ("back_from_a_gone_output", back_from_a_gone_output),
                          ("menu_beside_the_clock", menu_beside_the_clock),
+                         ("on_every_workspace", on_every_workspace),
                          ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere)],
                 outputs={"drag_onto_the_second_output": 2})
