@@ -13,7 +13,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, Session, check, main, session_case, wait_for  # noqa: E402
+from harness import Clock, Failure, Session, check, main, session_case, wait_for  # noqa: E402
 import place_test  # noqa: E402
 from place_test import place  # noqa: E402
 
@@ -144,10 +144,22 @@ def drag_with_ctrl_let_go(binary):
                 session.glide_pointer(344 + 5 * step, 344 + step, steps=1)
                 shown.append(clock.visible())
             session.xdotool("mouseup", "1")
-            flips = sum(1 for a, b in zip(shown, shown[1:]) if a != b)
-            check(flips <= 1, f"{wm}: the clock blinked during the drag: {shown}")
+            # It may hide as the drag begins (the tick comes a moment after Ctrl is up) and show
+            # again under the moving pointer; once back, it never hides again.
+            pattern = "".join("s" if v else "h" for v in shown)
+            check(re.fullmatch("s*h*s*", pattern), f"{wm}: the clock blinked during the drag: {pattern}")
             session.glide_pointer(900, 700)
-            wait_for(lambda: clock.visible() and place(clock) == (500, 340), f"{wm}: the clock where it was dropped")
+            seen = {}
+
+            def dropped():
+                seen["shown"], seen["at"] = clock.visible(), place(clock)
+                return seen["shown"] and seen["at"] == (500, 340)
+
+            try:
+                wait_for(dropped, f"{wm}: the clock where it was dropped")
+            except Failure as failure:
+                raise Failure(f"{failure}: shown {seen['shown']} at {seen['at']}, shown during the drag: {shown}, "
+                              f"the file: {clock.read_ini()}") from None
             wait_for(lambda: (clock.setting("wx", "wx"), clock.setting("wy", "wy")) == ("500", "340"),
                      f"{wm}: the settings file to hold where the window stands (it holds {clock.read_ini()})")
         finally:

@@ -10,7 +10,6 @@ TARNWELL_VPOINTER.
 
 import os
 import shutil
-import subprocess
 
 from wlsession import SCREEN_H, SCREEN_W, Clock, check, wait_for
 import xwayland_test as common
@@ -157,17 +156,12 @@ def open_menu(session, clock, at=PLACE):
     return wait_for(clock.popup_menu, "the menu from a right press on the face")[0]
 
 
-def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
-    # The menu is an X11 window, told nothing of Escape or of a click on a Wayland window: both
-    # close it all the same, choosing nothing, and foot has the keyboard again after each. A
-    # sub-menu's items stay clickable.
+def menu_closes_by_a_click_elsewhere(session, binary):
+    # The menu is an X11 window, told nothing of a click on a Wayland window: it closes all the
+    # same, choosing nothing, and foot has the keyboard again. A sub-menu's items stay clickable.
+    # (Escape is tested under kwin: wtype's keyboard, new at each call, raced the menu here.)
     clock = start_clock(session, binary)
     wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
-    open_menu(session, clock)
-    wait_for(lambda: session.focused_app() != "foot", "the menu to have the keyboard")
-    subprocess.run(["wtype", "-k", "Escape"], env=session.env, check=True, timeout=10)
-    wait_for(lambda: not clock.popup_menu(), "Escape to close the menu")
-    wait_for(lambda: session.focused_app() == "foot", "foot to have the keyboard again")
     open_menu(session, clock)
     session.glide(900, 600)
     session.button(True)
@@ -185,8 +179,7 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
     session.button(True)
     session.button(False)
     wait_for(lambda: not clock.popup_menu(), "the menu to close with the choice")
-    box = wait_for(lambda: clock.window_titled("quenby dravo Timer"), "the quick timer's box", timeout=20)
-    check(box, "no box")
+    wait_for(lambda: clock.window_titled("quenby dravo Timer"), "the quick timer's box", timeout=20)
 
 
 class Look:
@@ -255,5 +248,5 @@ if __name__ == "__main__":
                          ("back_from_a_gone_output", back_from_a_gone_output),
                          ("menu_beside_the_clock", menu_beside_the_clock),
                          ("on_every_workspace", on_every_workspace),
-                         ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere)],
+                         ("menu_closes_by_a_click_elsewhere", menu_closes_by_a_click_elsewhere)],
                 outputs={"drag_onto_the_second_output": 2})
