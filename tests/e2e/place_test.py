@@ -89,6 +89,7 @@ def awesome_placement_is_the_zone(session, binary):
     settles_at_the_stored_place(clock)
     hides_where_it_is(session, clock)
     check(clock.read_ini() == {("wx", "wx"): "300", ("wy", "wy"): "300"}, f"nothing written: {clock.read_ini()}")
+    settles_at_the_stored_place(clock)  # shown anew: the window manager's placement is answered first
     ctrl_drag_follows_and_saves(session, clock, frame=1)
 
 
@@ -99,6 +100,7 @@ def i3_floating_placement_is_the_zone(session, binary):
     settles_at_the_stored_place(clock)
     hides_where_it_is(session, clock)
     check(clock.read_ini() == {("wx", "wx"): "300", ("wy", "wy"): "300"}, f"nothing written: {clock.read_ini()}")
+    settles_at_the_stored_place(clock)  # shown anew: the window manager's placement is answered first
     ctrl_drag_follows_and_saves(session, clock)
 
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <deque>
 #include <functional>
@@ -40,6 +41,9 @@ public:
     std::vector<QPoint> asked;      // every place asked for
     int queries = 0;                // pointer queries that were not the tick's samples
     int placeReadings = 0;
+    bool released = false;  // the scripted path has let the button go
+    int lagMs = 0;          // ... and for this long after it the server has the window at `lagAt`
+    QPoint lagAt;
 
     const SessionHost& host() const { return host_; }
 
@@ -86,7 +90,11 @@ public:
         if (path.empty()) return now;
         const Pointer p = path.front();
         path.pop_front();
-        if (!p.left) readings.insert(readings.end(), atRelease.begin(), atRelease.end());
+        if (!p.left) {
+            released = true;
+            sinceRelease_.start();
+            readings.insert(readings.end(), atRelease.begin(), atRelease.end());
+        }
         return p;
     }
 
@@ -94,6 +102,7 @@ private:
     QPoint read() const {
         auto* self = const_cast<FakeSession*>(this);
         ++self->placeReadings;
+        if (released && sinceRelease_.isValid() && sinceRelease_.elapsed() < lagMs) return lagAt;
         if (readings.empty()) return at;
         const QPoint p = readings.front();
         self->readings.pop_front();
@@ -102,6 +111,7 @@ private:
 
     ClockWindow* window_ = nullptr;
     SessionHost host_;
+    QElapsedTimer sinceRelease_;
 };
 
 }  // namespace tw::qt::test

@@ -19,13 +19,15 @@ namespace {
 // as the core's press handler does; the place reports are kept.
 class Core final : public FormEvents {
 public:
-    explicit Core(Platform& p) : p_(p) {}
+    Core(Platform& p, const FakeSession& session) : p_(p), session_(session) {}
     struct Moved {
         QPoint at;
         bool duringDrag;
     };
     std::vector<Moved> moved;
-    std::optional<QPoint> readAfterDrag;  // what a press read (after its drag, for the left button)
+    std::optional<QPoint> readAfterDrag;   // what a press read (after its drag, for the left button)
+    int ticks = 0, ticksAfterRelease = 0;  // ticks, and those between the release and the reading
+    int ticksInDrag = 0;                   // ticks while the core waits for the drag
 
     void Picture1_MouseDown(int16_t button, int16_t, float, float) override {
         if (button == 1) {
@@ -36,12 +38,17 @@ public:
             dragging_ = false;
         }
         readAfterDrag = QPoint(static_cast<int>(p_.FormLeft() / 15), static_cast<int>(p_.FormTop() / 15));
+        read_ = true;
     }
     void Form_Moved(int32_t x, int32_t y) override { moved.push_back({{x, y}, dragging_}); }
     std::optional<TickWatch> Timer1_Watch() const override { return TickWatch{300, 300, 387, 387}; }
 
     void Form_Load() override {}
-    void Timer1_Timer() override {}
+    void Timer1_Timer() override {
+        ++ticks;
+        if (dragging_) ++ticksInDrag;
+        if (session_.released && !read_) ++ticksAfterRelease;
+    }
     void Timer2_Timer() override {}
     void Form_MouseMove(int16_t, int16_t, float, float) override {}
     void Form_ClosedBySystem() override {}
@@ -55,6 +62,8 @@ public:
 
 private:
     Platform& p_;
+    const FakeSession& session_;
+    bool read_ = false;
     MenuItem menu_;
     bool dragging_ = false;
 };
@@ -69,7 +78,7 @@ protected:
         auto fake = std::make_unique<FakeSession>();
         session = fake.get();
         platform = std::make_unique<QtPlatform>(std::move(fake));
-        core = std::make_unique<Core>(*platform);
+        core = std::make_unique<Core>(*platform, *session);
         platform->attach(core.get());
     }
     // The window shown at (300, 300), its place reported as after a show.
@@ -123,6 +132,42 @@ TEST_F(Hub, AWindowManagersTransientPlaceDoesNotSplitTheReadingAfterTheDrag) {
     dragAlong({{404, 360}, {484, 374}});
     ASSERT_TRUE(core->readAfterDrag.has_value());
     EXPECT_EQ(*core->readAfterDrag, QPoint(440, 330));
+}
+
+TEST_F(Hub, NoTickRunsBetweenTheReleaseAndTheReadingOfTheNewPlace) {
+    // The window manager takes a while to carry out the last move. Meanwhile the pointer may be
+    // back over the old place: a tick would test the zone there, hide the clock and show it again.
+    showAt300();
+    platform->SetTimerInterval(TimerId::Timer1, 1);
+    platform->SetTimerEnabled(TimerId::Timer1, true);  // polling: the fake has no input events
+    session->lagAt = {400, 321};
+    session->lagMs = 120;
+    dragAlong({{404, 360}, {484, 374}});
+    EXPECT_EQ(core->ticksAfterRelease, 0);
+    EXPECT_EQ(*core->readAfterDrag, QPoint(440, 330)) << "read once the window manager carried out the move";
+    const int before = core->ticks;
+    QElapsedTimer waited;
+    waited.start();
+    while (core->ticks == before && waited.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GT(core->ticks, before) << "the ticks go on after it";
+}
+
+TEST_F(Hub, ATickThatFindsTheButtonUpBeforeTheDragsLoopDoesWaitsForTheNewPlace) {
+    // The tick's own sample can see the release before the drag's loop does (the pointer gone
+    // on, back over the old place): such a tick would test the old zone after the drag.
+    for (const bool up : {false, true}) {
+        SCOPED_TRACE(up ? "the sample finds the button up" : "held");
+        SetUp();
+        showAt300();
+        platform->SetTimerInterval(TimerId::Timer1, 1);
+        platform->SetTimerEnabled(TimerId::Timer1, true);
+        session->sampled = {320, 374, false, !up};
+        std::vector<QPoint> path;
+        for (int i = 0; i < 30; ++i) path.push_back({344 + 4 * i, 344 + i});  // some 240 ms of drag
+        dragAlong(path);
+        if (up) EXPECT_EQ(core->ticksInDrag, 0);
+        else EXPECT_GT(core->ticksInDrag, 0) << "ticks go on in the drag";
+    }
 }
 
 TEST_F(Hub, APressThatDoesNotDragReadsThePlaceOnceToo) {

@@ -291,6 +291,30 @@ TEST_F(Timer1, NoTickAndNoWakeWhileDisabledOrAtIntervalZero) {
     }
 }
 
+TEST_F(Timer1, WhileHeldNoTickRunsAndTheNextInputOrBoundaryBringsOne) {
+    // Held between a drag's release and the core's reading of the new place.
+    for (const bool polls : {false, true}) {
+        SCOPED_TRACE(polls ? "polling" : "on input");
+        ticks.clear();
+        input.available = !polls;
+        start(false);
+        clock.advance(polls ? 15 : 0);  // the first tick
+        ASSERT_EQ(ticks.size(), 1u);
+        timer1->hold(true);
+        if (!polls) input.arrive();
+        clock.advance(30000);  // past the minute boundary at 12:01:00
+        EXPECT_EQ(ticks.size(), 1u) << "no tick while held";
+        timer1->hold(false);
+        timer1->changed();  // the core handled the press
+        clock.advance(polls ? 15 : 0);
+        EXPECT_EQ(ticks.size(), 2u) << "the tick comes again";
+        const size_t before = ticks.size();
+        clock.advance(60000);
+        EXPECT_GE(ticks.size(), before + 1) << "and the boundaries after it";
+        timer1.reset();
+    }
+}
+
 TEST_F(Timer1, TicksGoOnInsideTheLoopsATickOpens) {
     bool opened = false;
     timer1 = std::make_unique<ClockTicks>(

@@ -155,7 +155,11 @@ void QtPlatform::moveWithPointer() {
 
     // The caller reads the position back at once: give the window manager a moment to carry
     // out the last move. The reading that ends the wait is the place after the drag, read once:
-    // a window manager's transient place a moment later (i3's (-15, -15)) is not half of it.
+    // a window manager's transient place a moment later (i3's (-15, -15)) is not half of it. The
+    // button is up: no tick tests the zone of the place before the drag any more, none runs
+    // until the core has read the new one (a pointer gone back over the old place would hide
+    // the clock and show it again, mapped anew).
+    if (timer1_) timer1_->hold(true);
     std::optional<QPoint> dropped;
     if (form_ && target != origin && session_->mapped()) {
         QElapsedTimer waited;
@@ -168,6 +172,7 @@ void QtPlatform::moveWithPointer() {
     }
     if (!dropped && form_) dropped = session_->place();
     places_.dragEnded(dropped.value_or(target));
+    if (timer1_) timer1_->hold(false);  // the core reads the place next: deliver() brings the tick
 }
 
 void QtPlatform::RefreshPicture1(const Surface& image) {

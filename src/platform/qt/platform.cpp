@@ -67,6 +67,9 @@ QtPlatform::QtPlatform(std::unique_ptr<ClockSession> session)
     timer1_ = std::make_unique<ClockTicks>(
         [this] {
             if (!events_) return;
+            // The button came up and the drag's loop has not seen it yet: the core reads the new
+            // place first (platform.h), and the tick comes after it.
+            if (places_.dragging() && !session_->pointer(true).left) return;
             events_->Timer1_Timer();
             places_.release();
             session_->afterTick();

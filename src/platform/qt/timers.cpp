@@ -172,7 +172,12 @@ ClockTicks::ClockTicks(std::function<void()> onTick, TickInput* input, TickClock
     : clock_(clock), onTick_(std::move(onTick)), input_(input) {
     if (input_ == nullptr || !input_->watch([this] { inputArrived(); })) {
         input_ = nullptr;
-        poll_ = std::make_unique<FormTimer>(kTimer1MinimumMs, Qt::PreciseTimer, onTick_, clock_);
+        poll_ = std::make_unique<FormTimer>(
+            kTimer1MinimumMs, Qt::PreciseTimer,
+            [this] {
+                if (!held_) onTick_();
+            },
+            clock_);
         return;
     }
 
@@ -241,7 +246,7 @@ void ClockTicks::inputArrived() {
 }
 
 void ClockTicks::fire() {
-    if (!running()) return;
+    if (!running() || held_) return;
     lastTickMs_ = clock_.monotonicMs();
     armBoundary();
     onTick_();

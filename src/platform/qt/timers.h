@@ -127,6 +127,10 @@ public:
 
     // The core handled an event: its hide zone may have changed.
     void changed();
+    // While held no tick runs (one due meanwhile is dropped; the next input, boundary or
+    // changed() brings the tick): between the drag's release and the core's reading of the new
+    // place, as on Windows, where nothing runs in between.
+    void hold(bool held) { held_ = held; }
 
 private:
     bool running() const { return enabled_ && interval_ > 0; }
@@ -154,6 +158,7 @@ private:
     TickInput* input_;
     int32_t interval_ = 0;
     bool enabled_ = false;
+    bool held_ = false;
 
     std::unique_ptr<TickTimer> pending_;  // the next tick
     int64_t lastTickMs_ = 0;              // when the last tick came, on the monotonic clock
