@@ -143,6 +143,9 @@ def drag_with_ctrl_let_go(binary):
             for step in range(1, 41):
                 session.glide_pointer(344 + 5 * step, 344 + step, steps=1)
                 shown.append(clock.visible())
+            # The window follows the pointer to its end before the button goes up, as a user
+            # sees it come along.
+            wait_for(lambda: place(clock) == (500, 340), f"{wm}: the window to follow the pointer to (500, 340)")
             session.xdotool("mouseup", "1")
             # It may hide as the drag begins (the tick comes a moment after Ctrl is up) and show
             # again under the moving pointer; once back, it never hides again.
