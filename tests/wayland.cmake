@@ -6,6 +6,21 @@ add_executable(qt_session_test wayland/session_test.cpp)
 target_link_libraries(qt_session_test PRIVATE tarnwell_qt GTest::gtest_main tarnwell_warnings)
 gtest_discover_tests(qt_session_test DISCOVERY_TIMEOUT 60)
 
+# The clock's view of the pointer under Xwayland, on a clock the test steps.
+add_executable(qt_xwayland_test wayland/xwayland_pointer_test.cpp)
+target_include_directories(qt_xwayland_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(qt_xwayland_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warnings)
+gtest_discover_tests(qt_xwayland_test DISCOVERY_TIMEOUT 60)
+
+# Real compositors nested on an Xvfb (nested.py), the pointer moved by XTEST there: GNOME's
+# mutter and KDE's kwin_wayland (mutter, kwin-wayland, dbus-daemon, foot, xvfb, imagemagick, libxtst6).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+foreach(name IN ITEMS mutter kwin)
+  add_test(NAME wayland_${name}
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/wayland/${name}_test.py $<TARGET_FILE:tarnwell>)
+  set_tests_properties(wayland_${name} PROPERTIES TIMEOUT 300 LABELS e2e)
+endforeach()
+
 # The pointer device: a client of the wlroots virtual pointer protocol (protocols/).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_executable(tarnwell_vpointer wayland/vpointer.c)

@@ -93,6 +93,7 @@ class Xlib:
         self.xtst = ctypes.CDLL(xtst)
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.lib.XFlush.argtypes = [ctypes.c_void_p]
         self.dpy = self.lib.XOpenDisplay(display_name.encode())
         check(self.dpy, f"cannot open {display_name} with Xlib")
@@ -114,6 +115,11 @@ class Xlib:
     def fake_motion(self, x, y):
         """Moves the pointer through XTEST, as a mouse does (with XInput 2 raw motion), not by a warp."""
         self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        self.lib.XFlush(self.dpy)
+
+    def fake_button(self, button, down):
+        """Presses or releases a pointer button through XTEST."""
+        self.xtst.XTestFakeButtonEvent(self.dpy, button, 1 if down else 0, 0)
         self.lib.XFlush(self.dpy)
 
     def shape_extents(self, window, kind):
@@ -169,6 +175,7 @@ WINDOW_MANAGERS = {
     "awesome": (["awesome"], None),  # its default rc.lua
     "i3": (["i3", "-c", "{config}"], I3_CONFIG),
     "icewm": (["icewm"], None),
+    "fvwm3": (["fvwm3"], None),  # its default configuration
 }
 
 
@@ -226,6 +233,29 @@ class DisplayTools:
         return m.group(1) if m else None
 
 
+def start_xvfb(tools, width, height):
+    """Starts an Xvfb of a session's own (tools: its DisplayTools), numbered by -displayfd;
+    returns its display name."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(tools.tmp, "xvfb.log"), "w"))
+    os.close(write_end)
+    tools.procs.append(proc)
+    number = b""
+    deadline = time.monotonic() + DEFAULT_TIMEOUT
+    while not number.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        check(left > 0 and proc.poll() is None, "Xvfb did not report its display number")
+        ready, _, _ = select.select([read_end], [], [], left)
+        if ready:
+            chunk = os.read(read_end, 16)
+            check(chunk, "Xvfb closed the display pipe without a number")
+            number += chunk
+    os.close(read_end)
+    return ":" + number.decode().strip()
+
+
 class Session(DisplayTools):
     """An X server with a window manager and, if asked, a tray host."""
 
@@ -266,25 +296,7 @@ class Session(DisplayTools):
     # ---- the server, the window manager, the tray ----
 
     def _start_xvfb(self):
-        read_end, write_end = os.pipe()
-        proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
-             "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.tmp, "xvfb.log"), "w"))
-        os.close(write_end)
-        self.procs.append(proc)
-        number = b""
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            check(left > 0 and proc.poll() is None, "Xvfb did not report its display number")
-            ready, _, _ = select.select([read_end], [], [], left)
-            if ready:
-                chunk = os.read(read_end, 16)
-                check(chunk, "Xvfb closed the display pipe without a number")
-                number += chunk
-        os.close(read_end)
-        return ":" + number.decode().strip()
+        return start_xvfb(self, SCREEN_W, SCREEN_H)
 
     def _start_wm(self):
         argv, config = WINDOW_MANAGERS[self.wm]

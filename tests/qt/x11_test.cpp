@@ -85,6 +85,8 @@ TEST(Atoms, EachEntryIsTheAtomOfItsNameAndALookedForNameIsNotMade) {
         {Atom::NetWmStateAbove, "_NET_WM_STATE_ABOVE"},
         {Atom::NetWmStateSkipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
         {Atom::NetWmStateSkipPager, "_NET_WM_STATE_SKIP_PAGER"},
+        {Atom::NetWmStateSticky, "_NET_WM_STATE_STICKY"},
+        {Atom::NetWmDesktop, "_NET_WM_DESKTOP"},
         {Atom::WmProtocols, "WM_PROTOCOLS"},
         {Atom::WmTakeFocus, "WM_TAKE_FOCUS"},
         {Atom::Manager, "MANAGER"},

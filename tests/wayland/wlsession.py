@@ -42,7 +42,9 @@ def unprivileged_user():
 class WaylandSession(DisplayTools):
     """sway (headless, Xwayland on), foot below, a virtual pointer. Offers what harness.Clock uses."""
 
-    def __init__(self, vpointer):
+    def __init__(self, vpointer, outputs=1):
+        self.outputs = outputs
+        self.width = SCREEN_W * outputs  # the outputs side by side
         require_tools("sway", "swaymsg", "Xwayland", "foot", "grim", "xwininfo", "xdotool", "xhost", "setpriv",
                       "wtype")
         self.tmp = tempfile.mkdtemp(prefix="tarnwell-wl-")
@@ -69,8 +71,9 @@ class WaylandSession(DisplayTools):
             os.chown(d, uid, gid)
         config = os.path.join(self.tmp, "sway.conf")
         with open(config, "w") as f:
-            f.write(f"xwayland enable\n"
-                    f"output HEADLESS-1 resolution {SCREEN_W}x{SCREEN_H} position 0 0\n"
+            f.write(f"xwayland enable\n" +
+                    "".join(f"output HEADLESS-{i + 1} resolution {SCREEN_W}x{SCREEN_H} position {i * SCREEN_W} 0\n"
+                            for i in range(self.outputs)) +
                     f"default_border none\n"
                     f"default_floating_border none\n")
         self.sway_env = {
@@ -80,6 +83,7 @@ class WaylandSession(DisplayTools):
             "WLR_BACKENDS": "headless",
             "WLR_RENDERER": "pixman",
             "WLR_LIBINPUT_NO_DEVICES": "1",
+            "WLR_HEADLESS_OUTPUTS": str(self.outputs),
             "LANG": "C.UTF-8",
         }
         self.spawn(self.as_user + ["env", "-i"] + [f"{k}={v}" for k, v in self.sway_env.items()] +
@@ -189,7 +193,7 @@ class WaylandSession(DisplayTools):
 
     def place_pointer(self, x, y):
         """Puts the pointer at (x, y) as a tablet does (the start of a test's motion)."""
-        self._send(f"abs {x} {y} {SCREEN_W} {SCREEN_H}")
+        self._send(f"abs {x} {y} {self.width} {SCREEN_H}")
         self.at = (x, y)
 
     def glide(self, x, y, step=6, pause=0.004):

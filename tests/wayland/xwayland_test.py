@@ -152,10 +152,10 @@ CASES = [
 ]
 
 
-def in_session(case, vpointer):
+def in_session(case, vpointer, outputs=1):
     """The case as harness.main runs it: in a session of its own, with the logs shown on a failure."""
     def run(binary):
-        session = WaylandSession(vpointer)
+        session = WaylandSession(vpointer, outputs)
         try:
             case(session, binary)
         except Exception:
@@ -167,10 +167,11 @@ def in_session(case, vpointer):
     return run
 
 
-def main(cases=None):
+def main(cases=None, outputs=None):
+    """outputs: the number of outputs a case's session has, by name (1 when not named)."""
     vpointer = os.environ.get("TARNWELL_VPOINTER")
     check(vpointer and os.access(vpointer, os.X_OK), "TARNWELL_VPOINTER names no virtual pointer client")
-    harness.main([(name, in_session(case, vpointer)) for name, case in cases or CASES])
+    harness.main([(name, in_session(case, vpointer, (outputs or {}).get(name, 1))) for name, case in cases or CASES])
 
 
 if __name__ == "__main__":

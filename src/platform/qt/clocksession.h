@@ -98,6 +98,14 @@ public:
     // The finished face (86 x 86) onto the screen.
     virtual void showFace(const Surface& face) = 0;
 
+    // Where a surface of the clock stays above the program's menus (the overlay layer), so that
+    // a menu opens beside it; empty where menus open above the clock.
+    virtual QRect aboveMenus() const { return {}; }
+
+    // A pop-up menu of the program opened (its window is mapped), and closed again.
+    virtual void menuOpened(QWidget& /*menu*/) {}
+    virtual void menuClosed() {}
+
     // The pointer: sample is the tick's (it may reuse the last answer while no input came).
     virtual Pointer pointer(bool sample) = 0;
     // Ends any pointer grab of the program.
@@ -109,6 +117,9 @@ public:
     // A window of the program other than the clock (the alarm dialog) is about to be shown: no
     // taskbar button, no pager entry.
     virtual void keepOffTaskbar(QWidget& /*w*/) {}
+    // A box of the program that stays above all windows is shown (keep) or closed: where the
+    // window manager does not keep windows above, the program does.
+    virtual void keepWindowAbove(QWidget& /*w*/, bool /*keep*/) {}
     // The program unloads the window.
     virtual void unload() {}
 };

@@ -64,8 +64,21 @@ double QtPlatform::FormTop() { return form_ ? formPlace().y() * kTwipsPerPixel :
 
 void QtPlatform::SetFormVisible(bool visible) {
     if (!form_) return;
-    if (visible) session_->show();
+    if (visible) showForm();
     else session_->hide();
+}
+
+void QtPlatform::showForm() {
+    const bool wasMapped = session_->mapped();
+    session_->show();
+    // A hide and a show in quick succession (the pointer resting on the place at the start) may
+    // bring every expose and move while the window was hidden: where none has read the shown
+    // window's real place a moment after it shows, it is read then, in the window manager's
+    // placement moment.
+    if (wasMapped) return;
+    QTimer::singleShot(kPlaceRead, form_.get(), [this, reads = placeReads_] {
+        if (reads == placeReads_) reportPlace();  // none was read since the show
+    });
 }
 
 bool QtPlatform::FormVisible() { return form_ && session_->shows(); }
@@ -74,7 +87,7 @@ int32_t QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int32_t /*x*/, int
                                  int32_t /*cy*/, uint32_t flags) {
     if (!form_ || hwnd != FormHwnd()) return 0;
     const bool wasMapped = session_->mapped();
-    if ((flags & kSWP_SHOWWINDOW) != 0) session_->show();
+    if ((flags & kSWP_SHOWWINDOW) != 0) showForm();
     if (insertAfter == kHWND_TOPMOST) session_->keepAbove(wasMapped);
     session_->flush();
     return 1;

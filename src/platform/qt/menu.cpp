@@ -3,6 +3,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/qt/menuplace.h"
 #include "platform/qt/platform.h"
 
 namespace tw::qt {
@@ -66,7 +71,13 @@ std::string QtPlatform::PopupMenu(const MenuItem& menu, int flags) {
     popup.setWindowTitle(QString::fromStdString(menu.caption));  // the list's window is named after the menu
     fill(popup, menu.items, filter);
     const Pointer p = pointer();
-    QAction* chosen = popup.exec(QPoint(p.x, p.y));
+    const QPoint at(p.x, p.y);
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    const QPoint place = menuPlace(at, popup.sizeHint(), session_->aboveMenus(),
+                                   screen != nullptr ? screen->geometry() : QRect(at, popup.sizeHint()));
+    QTimer::singleShot(0, &popup, [this, &popup] { session_->menuOpened(popup); });
+    QAction* chosen = popup.exec(place);
+    session_->menuClosed();
     if (chosen == nullptr || !chosen->isEnabled()) return {};
     return chosen->data().toString().toStdString();
 }

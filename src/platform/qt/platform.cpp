@@ -114,6 +114,7 @@ HICON QtPlatform::LoadFormIcon(int id) {
     const QIcon icon = loadIconResource(id);
     if (icon.isNull()) return 0;
     if (form_) form_->setWindowIcon(icon);
+    QGuiApplication::setWindowIcon(icon);  // the boxes and the dialog carry the clock's icon too
     const HICON h = nextIcon_++;
     icons_[h] = icon;
     return h;
@@ -225,8 +226,10 @@ int32_t QtPlatform::MsgBox(const std::string& text, int32_t style, const std::st
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
     box.raise();
+    if ((style & kMB_SYSTEMMODAL) != 0) session_->keepWindowAbove(box, true);
     if ((style & kMB_SETFOREGROUND) != 0) box.activateWindow();
     loop.exec(QEventLoop::DialogExec);
+    if ((style & kMB_SYSTEMMODAL) != 0) session_->keepWindowAbove(box, false);
     return 1;  // IDOK
 }
 

@@ -134,6 +134,10 @@ private:
     // placement moved the window), and a change of screens or work areas.
     void watchPlace();
     void reportPlace();
+    // Shows the window; its real place is read a moment later (kPlaceRead) as well.
+    void showForm();
+    static constexpr int kPlaceRead = 300;  // ms
+    unsigned placeReads_ = 0;               // the shown window's places read so far
     // Form1's place as the core reads it: one reading of the session's for the event the core
     // handles (PlaceReports), the drop place after a drag.
     QPoint formPlace();

@@ -101,6 +101,7 @@ void QtPlatform::watchPlace() {
 void QtPlatform::reportPlace() {
     // Until the window is on the screen the server has it where it was before the show.
     if (!form_ || !form_->isVisible() || !form_->windowHandle()->isExposed()) return;
+    ++placeReads_;
     const QPoint at = session_->place();
     // The window manager's placement moved a newly shown window (during a drag too): the session
     // asked for its place once more. Where the window then is, is its real place; should no

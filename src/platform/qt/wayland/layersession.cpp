@@ -1,6 +1,9 @@
 // The layer session: the layer surface in the clock window's stead.
 #include "platform/qt/wayland/layersession.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
 #include <QPointer>
 
 #include <cmath>
@@ -14,6 +17,35 @@ namespace tw::qt {
 namespace {
 
 constexpr int kFace = 86;  // Picture1
+
+// While a menu is open: the places of the program's open menus (a sub-menu too), kept as the
+// holes of the layer clock's shield.
+class MenuHoles final : public QObject {
+public:
+    explicit MenuHoles(LayerClock& layer) : layer_(layer) {
+        qApp->installEventFilter(this);
+        update();
+    }
+    ~MenuHoles() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if ((t == QEvent::Show || t == QEvent::Hide || t == QEvent::Move || t == QEvent::Resize) &&
+            qobject_cast<QMenu*>(watched) != nullptr)
+            update();
+        return false;
+    }
+
+private:
+    void update() {
+        std::vector<QRect> holes;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(w) != nullptr && w->isVisible()) holes.push_back(w->frameGeometry());
+        layer_.shield(holes);
+    }
+    LayerClock& layer_;
+};
 
 class LayerSession final : public ClockSession {
 public:
@@ -56,6 +88,8 @@ public:
     bool shows() const override { return !layer_->hidden(); }
     bool mapped() const override { return !layer_->hidden(); }
     void keepAbove(bool /*wasMapped*/) override {}  // the overlay layer is above every window
+    // Above the menus too; they are X11 windows, whose pixels are the surface's.
+    QRect aboveMenus() const override { return {layer_->x(), layer_->y(), 88, 88}; }
     void setShape(const std::vector<QRect>& spans) override {
         if (window_) window_->setDisc(spans);
         // The input region in surface pixels: every scale-th row of the disc, its span divided.
@@ -78,10 +112,23 @@ public:
     void flush() override { qt_->flush(); }
     void keepOffTaskbar(QWidget& w) override { qt_->keepOffTaskbar(w); }
     void unload() override { layer_->setHidden(true, false); }  // the surface goes with the program
+    // Wayland tells the menu (an X11 window) nothing of Escape or of a click elsewhere: the layer
+    // clock's shield takes both while it is open, and closes it.
+    void menuOpened(QWidget& /*menu*/) override {
+        layer_->onDismiss = [] {
+            while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        };
+        holes_ = std::make_unique<MenuHoles>(*layer_);
+    }
+    void menuClosed() override {
+        holes_.reset();
+        layer_->unshield();
+    }
 
 private:
     std::unique_ptr<LayerClock> layer_;
     std::unique_ptr<ClockSession> qt_;
+    std::unique_ptr<MenuHoles> holes_;
     QPointer<ClockWindow> window_;
 };
 

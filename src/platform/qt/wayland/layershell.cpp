@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // The protocol names a request's argument "namespace".
 #define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace tw::qt {
 
@@ -26,7 +28,34 @@ constexpr int kMaxScale = 3;  // the largest buffer scale drawn at; larger outpu
 constexpr int kBufferBytes = kSize * kMaxScale * kSize * kMaxScale * 4;  // room for any scale
 constexpr int kBuffers = 3;  // two for the face in turn, one that shows nothing
 
+// An output of the compositor, with its place in the layout once the compositor told it.
+struct Output {
+    uint32_t name = 0;
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdg = nullptr;
+    QRect area;     // empty until told
+    int scale = 1;  // its buffer scale (wl_output version 2 and up)
+};
+
 }  // namespace
+
+int outputFor(const std::vector<QRect>& outputs, QPoint place) {
+    const QPoint middle = place + QPoint(kSize / 2, kSize / 2);
+    int best = -1;
+    long bestDistance = std::numeric_limits<long>::max();
+    for (int i = 0; i < static_cast<int>(outputs.size()); ++i) {
+        const QRect& r = outputs[static_cast<size_t>(i)];
+        if (r.isEmpty()) continue;
+        const long dx = std::max({r.left() - middle.x(), 0, middle.x() - r.right()});
+        const long dy = std::max({r.top() - middle.y(), 0, middle.y() - r.bottom()});
+        const long distance = dx * dx + dy * dy;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 struct LayerClock::Wl {
     wl_display* display = nullptr;
@@ -39,18 +68,24 @@ struct LayerClock::Wl {
     zwlr_layer_shell_v1* layerShell = nullptr;
     zwp_relative_pointer_manager_v1* relativeManager = nullptr;
     zwp_relative_pointer_v1* relative = nullptr;
+    zxdg_output_manager_v1* outputManager = nullptr;
+    std::vector<Output> outputs;
+    wl_output* surfaceOutput = nullptr;  // the output the layer surface is on (null: the compositor's choice)
+    QPoint origin;                       // that output's top-left corner in the layout
+    bool remake = false;                 // the surface was closed (its output went): made anew
     uint32_t layerShellVersion = 0;
     wl_surface* surface = nullptr;
+    wl_surface* shield = nullptr;  // while a menu is open (LayerClock::shield)
+    zwlr_layer_surface_v1* shieldLayer = nullptr;
+    wl_buffer* shieldBuffer = nullptr;
+    void* shieldPixels = nullptr;
+    size_t shieldBytes = 0;
+    wl_surface* pointerOn = nullptr;  // the surface the pointer is over
     zwlr_layer_surface_v1* layer = nullptr;
     void* pixels = nullptr;  // kBuffers buffers of the pool, one after the other
     wl_shm_pool* pool = nullptr;
     wl_buffer* buffers[kBuffers] = {};  // at the buffer scale
-    struct Output {
-        wl_output* output;
-        int scale;
-    };
-    std::vector<Output> outputs;
-    std::vector<wl_output*> entered;  // the outputs the surface is on
+    std::vector<wl_output*> entered;    // the outputs the surface is on
     int nextFace = 0;
     uint32_t ctrlMask = 0;  // the modifier mask of Control in the keyboard's keymap
 };
@@ -69,17 +104,57 @@ struct LayerEvents {
         else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0)
             w.relativeManager = static_cast<zwp_relative_pointer_manager_v1*>(
                 wl_registry_bind(r, name, &zwp_relative_pointer_manager_v1_interface, 1));
-        else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
-            auto* output = static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, 2));
-            w.outputs.push_back({output, 1});
-            wl_output_add_listener(output, &outputListener, data);
+        else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+            Output o;
+            o.name = name;
+            o.output = static_cast<wl_output*>(wl_registry_bind(r, name, &wl_output_interface, std::min(version, 2u)));
+            w.outputs.push_back(o);
+            wl_output_add_listener(o.output, &wlOutputListener, data);
+            watchOutput(data, w.outputs.back());
+        } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+            w.outputManager = static_cast<zxdg_output_manager_v1*>(
+                wl_registry_bind(r, name, &zxdg_output_manager_v1_interface, std::min(version, 2u)));
+            for (Output& o : w.outputs) watchOutput(data, o);
         } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
             w.layerShellVersion = std::min(version, 4u);
             w.layerShell = static_cast<zwlr_layer_shell_v1*>(
                 wl_registry_bind(r, name, &zwlr_layer_shell_v1_interface, w.layerShellVersion));
         }
     }
-    static void globalRemove(void*, wl_registry*, uint32_t) {}
+    static void globalRemove(void* data, wl_registry*, uint32_t name) {
+        LayerClock* c = self(data);
+        LayerClock::Wl& w = *c->wl_;
+        const auto gone =
+            std::find_if(w.outputs.begin(), w.outputs.end(), [&](const Output& o) { return o.name == name; });
+        if (gone == w.outputs.end()) return;
+        if (gone->output == w.surfaceOutput) w.remake = true;  // its surface goes with it
+        if (gone->xdg != nullptr) zxdg_output_v1_destroy(gone->xdg);
+        w.entered.erase(std::remove(w.entered.begin(), w.entered.end(), gone->output), w.entered.end());
+        wl_output_destroy(gone->output);
+        w.outputs.erase(gone);
+        c->rescale();
+    }
+    // The output's place in the layout, from the xdg-output protocol where the compositor offers it.
+    static void watchOutput(void* data, Output& o) {
+        LayerClock::Wl& w = *self(data)->wl_;
+        if (w.outputManager == nullptr || o.xdg != nullptr) return;
+        o.xdg = zxdg_output_manager_v1_get_xdg_output(w.outputManager, o.output);
+        zxdg_output_v1_add_listener(o.xdg, &outputListener, data);
+    }
+    static Output* outputOf(void* data, zxdg_output_v1* xdg) {
+        for (Output& o : self(data)->wl_->outputs)
+            if (o.xdg == xdg) return &o;
+        return nullptr;
+    }
+    static void logicalPosition(void* data, zxdg_output_v1* xdg, int32_t x, int32_t y) {
+        if (Output* o = outputOf(data, xdg)) o->area.moveTo(x, y);
+    }
+    static void logicalSize(void* data, zxdg_output_v1* xdg, int32_t width, int32_t height) {
+        if (Output* o = outputOf(data, xdg)) o->area.setSize(QSize(width, height));
+    }
+    static void outputDone(void*, zxdg_output_v1*) {}
+    static void outputName(void*, zxdg_output_v1*, const char*) {}
+    static void outputDescription(void*, zxdg_output_v1*, const char*) {}
 
     static void configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t) {
         zwlr_layer_surface_v1_ack_configure(layer, serial);
@@ -87,7 +162,19 @@ struct LayerEvents {
         c->configured_ = true;
         c->commit();
     }
-    static void closed(void* data, zwlr_layer_surface_v1*) { self(data)->configured_ = false; }
+    static void shieldConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t w, uint32_t h) {
+        zwlr_layer_surface_v1_ack_configure(layer, serial);
+        LayerClock* c = self(data);
+        c->shieldW_ = static_cast<int>(w);
+        c->shieldH_ = static_cast<int>(h);
+        c->commitShield();
+    }
+    static void shieldClosed(void* data, zwlr_layer_surface_v1*) { self(data)->unshield(); }
+    static void closed(void* data, zwlr_layer_surface_v1*) {
+        LayerClock* c = self(data);
+        c->configured_ = false;
+        c->wl_->remake = true;  // on another output, once the events of the moment are read
+    }
 
     static void capabilities(void* data, wl_seat* seat, uint32_t caps) {
         LayerClock::Wl& w = *self(data)->wl_;
@@ -109,36 +196,52 @@ struct LayerEvents {
     static void input(LayerClock* c) {
         if (c->onInput) c->onInput();
     }
-    static void enter(void* data, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+    static void enter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
         LayerClock* c = self(data);
+        c->wl_->pointerOn = surface;
+        if (surface != c->wl_->surface) return;  // the shield
         c->over_ = true;
         c->pointerX_ = c->appliedX_ + wl_fixed_to_int(x);
         c->pointerY_ = c->appliedY_ + wl_fixed_to_int(y);
         input(c);
     }
-    static void leave(void* data, wl_pointer*, uint32_t, wl_surface*) {
+    static void leave(void* data, wl_pointer*, uint32_t, wl_surface* surface) {
         LayerClock* c = self(data);
+        if (c->wl_->pointerOn == surface) c->wl_->pointerOn = nullptr;
+        if (surface != c->wl_->surface) return;
         c->over_ = false;
         input(c);
     }
     static void motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
         LayerClock* c = self(data);
-        // While the button is held the surface moves with the pointer, and compositors differ in
-        // the place they count the coordinates from: the relative motion counts instead.
-        if (c->leftDown_ && c->wl_->relative != nullptr) return input(c);
-        c->pointerX_ = c->appliedX_ + wl_fixed_to_int(x);
-        c->pointerY_ = c->appliedY_ + wl_fixed_to_int(y);
+        if (c->wl_->pointerOn != c->wl_->surface) return;
+        // While the button is held, the relative motion leads where it comes (DragMotion).
+        const QPoint at(c->appliedX_ + wl_fixed_to_int(x), c->appliedY_ + wl_fixed_to_int(y));
+        if (c->leftDown_) {
+            const std::optional<QPoint> dragged = c->drag_.absolute(at);
+            if (!dragged) return input(c);
+            c->pointerX_ = dragged->x();
+            c->pointerY_ = dragged->y();
+            return input(c);
+        }
+        c->pointerX_ = at.x();
+        c->pointerY_ = at.y();
         input(c);
     }
     static void button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
         LayerClock* c = self(data);
         const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+        if (c->wl_->shield != nullptr && c->wl_->pointerOn == c->wl_->shield) {
+            // A press outside the menus: the menu closes, as it does on a click elsewhere.
+            if (down && c->onDismiss) c->onDismiss();
+            return;
+        }
         if (button == BTN_LEFT) {
             c->leftDown_ = down;
-            c->dragX_ = c->pointerX_;
-            c->dragY_ = c->pointerY_;
+            c->drag_.press({c->pointerX_, c->pointerY_});
         }
         input(c);
+        if (button == BTN_LEFT && !down) c->placeSurface();  // dropped on another output: shown there
         if (!down || !c->onPress) return;
         const int16_t number = button == BTN_LEFT ? 1 : button == BTN_RIGHT ? 2 : button == BTN_MIDDLE ? 4 : 0;
         if (number != 0) c->onPress(number, c->ctrl_ ? 2 : 0, c->pointerX_ - c->appliedX_, c->pointerY_ - c->appliedY_);
@@ -161,7 +264,12 @@ struct LayerEvents {
         c->ctrl_ = false;  // keys go elsewhere now: Ctrl is no longer known
         input(c);
     }
-    static void key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+    static void key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t /*state*/) {
+        LayerClock* c = self(data);
+        // Escape's release counts too: a key pressed as the shield took the keyboard comes as one
+        // held at its entry, then released.
+        if (c->wl_->shield != nullptr && key == KEY_ESC && c->onDismiss) c->onDismiss();
+    }
     static void modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
                           uint32_t) {
         LayerClock* c = self(data);
@@ -174,10 +282,9 @@ struct LayerEvents {
                                wl_fixed_t, wl_fixed_t) {
         LayerClock* c = self(data);
         if (!c->leftDown_) return;
-        c->dragX_ += wl_fixed_to_double(dx);
-        c->dragY_ += wl_fixed_to_double(dy);
-        c->pointerX_ = static_cast<int>(std::lround(c->dragX_));
-        c->pointerY_ = static_cast<int>(std::lround(c->dragY_));
+        const QPoint at = c->drag_.relative(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+        c->pointerX_ = at.x();
+        c->pointerY_ = at.y();
         input(c);
     }
 
@@ -190,12 +297,12 @@ struct LayerEvents {
         c->placesInFlight_.pop_front();
     }
 
-    static void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                               int32_t) {}
-    static void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
-    static void outputDone(void* data, wl_output*) { self(data)->rescale(); }
-    static void outputName(void*, wl_output*, const char*) {}  // versions 4 and up, never bound
-    static void outputScale(void* data, wl_output* output, int32_t factor) {
+    static void wlOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                                 const char*, int32_t) {}
+    static void wlOutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+    static void wlOutputDone(void* data, wl_output*) { self(data)->rescale(); }
+    static void wlOutputName(void*, wl_output*, const char*) {}  // versions 4 and up, never bound
+    static void wlOutputScale(void* data, wl_output* output, int32_t factor) {
         for (auto& o : self(data)->wl_->outputs)
             if (o.output == output) o.scale = factor;
     }
@@ -210,16 +317,19 @@ struct LayerEvents {
     }
 
     static constexpr wl_registry_listener registryListener = {global, globalRemove};
-    static constexpr wl_output_listener outputListener = {outputGeometry, outputMode, outputDone,
-                                                          outputScale,    outputName, outputName};
+    static constexpr wl_output_listener wlOutputListener = {wlOutputGeometry, wlOutputMode, wlOutputDone,
+                                                            wlOutputScale,    wlOutputName, wlOutputName};
     static constexpr wl_surface_listener surfaceListener = {surfaceEnter, surfaceLeave};
     static constexpr zwlr_layer_surface_v1_listener layerListener = {configure, closed};
+    static constexpr zwlr_layer_surface_v1_listener shieldListener = {shieldConfigure, shieldClosed};
     static constexpr wl_seat_listener seatListener = {capabilities, seatName};
     static constexpr wl_pointer_listener pointerListener = {enter, leave,      motion,   button,       axis,
                                                             frame, axisSource, axisStop, axisDiscrete, axisValue120};
     static constexpr wl_callback_listener placedListener = {placed};
     static constexpr zwp_relative_pointer_v1_listener relativeListener = {relativeMotion};
     static constexpr wl_keyboard_listener keyboardListener = {keymap, keyEnter, keyLeave, key, modifiers, repeatInfo};
+    static constexpr zxdg_output_v1_listener outputListener = {logicalPosition, logicalSize, outputDone, outputName,
+                                                               outputDescription};
 };
 
 std::unique_ptr<LayerClock> LayerClock::open() {
@@ -250,23 +360,11 @@ std::unique_ptr<LayerClock> LayerClock::open() {
     std::memset(w.pixels, 0, kBufferBytes * kBuffers);
     w.pool = wl_shm_create_pool(w.shm, fd, kBufferBytes * kBuffers);
     ::close(fd);
-    wl_display_roundtrip(display);  // the outputs' scales
+    wl_display_roundtrip(display);  // the outputs' scales and places
     c->scale_ = 0;
     c->rescale();
 
-    w.surface = wl_compositor_create_surface(w.compositor);
-    wl_surface_add_listener(w.surface, &LayerEvents::surfaceListener, c.get());
-    w.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-                                                    "tarnwell");
-    zwlr_layer_surface_v1_add_listener(w.layer, &LayerEvents::layerListener, c.get());
-    zwlr_layer_surface_v1_set_size(w.layer, kSize, kSize);
-    zwlr_layer_surface_v1_set_anchor(w.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-    zwlr_layer_surface_v1_set_exclusive_zone(w.layer, -1);  // the place counts from the output's edge
-    // Never the keyboard: the clock takes no focus (so it never learns of Ctrl).
-    zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-    zwlr_layer_surface_v1_set_margin(w.layer, 0, 0, 0, 0);
-    wl_surface_commit(w.surface);  // no buffer yet: the compositor answers with a configure
-    wl_display_roundtrip(display);
+    c->makeSurface(nullptr);  // at (0, 0), on the compositor's choice until a place is asked
 
     c->notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display), QSocketNotifier::Read);
     LayerClock* raw = c.get();
@@ -275,20 +373,141 @@ std::unique_ptr<LayerClock> LayerClock::open() {
     return c;
 }
 
+void LayerClock::makeSurface(wl_output* output) {
+    Wl& w = *wl_;
+    if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
+    if (w.surface) wl_surface_destroy(w.surface);
+    configured_ = false;
+    w.surfaceOutput = output;
+    w.origin = QPoint();
+    for (const Output& o : w.outputs)
+        if (o.output == output) w.origin = o.area.topLeft();
+    w.entered.clear();
+    w.surface = wl_compositor_create_surface(w.compositor);
+    wl_surface_add_listener(w.surface, &LayerEvents::surfaceListener, this);
+    w.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.surface, output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+                                                    "tarnwell");
+    zwlr_layer_surface_v1_add_listener(w.layer, &LayerEvents::layerListener, this);
+    zwlr_layer_surface_v1_set_size(w.layer, kSize, kSize);
+    zwlr_layer_surface_v1_set_anchor(w.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_exclusive_zone(w.layer, -1);  // the place counts from the output's edge
+    // Never the keyboard: the clock takes no focus (so it never learns of Ctrl).
+    zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_margin(w.layer, y_ - w.origin.y(), 0, 0, x_ - w.origin.x());
+    wl_surface_commit(w.surface);  // no buffer yet: the compositor answers with a configure
+    wl_display_flush(w.display);
+}
+
+void LayerClock::placeSurface() {
+    Wl& w = *wl_;
+    std::vector<QRect> areas;
+    for (const Output& o : w.outputs) areas.push_back(o.area);
+    const int i = outputFor(areas, QPoint(x_, y_));
+    wl_output* output = i >= 0 ? w.outputs[static_cast<size_t>(i)].output : nullptr;
+    // A surface made anew would lose the pointer that drags it: it changes outputs once the
+    // button is up, and goes past its output's edge meanwhile (hidden under the pointer).
+    if (w.remake || (output != w.surfaceOutput && !leftDown_)) {
+        w.remake = false;
+        makeSurface(output);
+        return;
+    }
+    zwlr_layer_surface_v1_set_margin(w.layer, y_ - w.origin.y(), 0, 0, x_ - w.origin.x());
+    commit();
+}
+
+void LayerClock::shield(const std::vector<QRect>& holes) {
+    Wl& w = *wl_;
+    holes_ = holes;
+    if (w.shield != nullptr) return commitShield();
+    w.shield = wl_compositor_create_surface(w.compositor);
+    w.shieldLayer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.shield, w.surfaceOutput,
+                                                          ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tarnwell-menu");
+    zwlr_layer_surface_v1_add_listener(w.shieldLayer, &LayerEvents::shieldListener, this);
+    zwlr_layer_surface_v1_set_anchor(w.shieldLayer,
+                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(w.shieldLayer, 0, 0);  // the whole output
+    zwlr_layer_surface_v1_set_exclusive_zone(w.shieldLayer, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(w.shieldLayer,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    shieldW_ = shieldH_ = 0;
+    wl_surface_commit(w.shield);
+    wl_display_flush(w.display);
+}
+
+void LayerClock::commitShield() {
+    Wl& w = *wl_;
+    if (w.shield == nullptr || shieldW_ <= 0 || shieldH_ <= 0) return;
+    const size_t bytes = static_cast<size_t>(shieldW_) * static_cast<size_t>(shieldH_) * 4;
+    if (w.shieldBuffer == nullptr || bytes != w.shieldBytes) {
+        if (w.shieldBuffer) wl_buffer_destroy(w.shieldBuffer);
+        if (w.shieldPixels) munmap(w.shieldPixels, w.shieldBytes);
+        w.shieldBuffer = nullptr;
+        w.shieldPixels = nullptr;
+        const int fd = memfd_create("tarnwell-menu", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+            if (fd >= 0) ::close(fd);
+            return;
+        }
+        w.shieldPixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (w.shieldPixels == MAP_FAILED) {
+            w.shieldPixels = nullptr;
+            ::close(fd);
+            return;
+        }
+        std::memset(w.shieldPixels, 0, bytes);  // clear: it shows nothing
+        wl_shm_pool* pool = wl_shm_create_pool(w.shm, fd, static_cast<int32_t>(bytes));
+        w.shieldBuffer = wl_shm_pool_create_buffer(pool, 0, shieldW_, shieldH_, shieldW_ * 4, WL_SHM_FORMAT_ARGB8888);
+        wl_shm_pool_destroy(pool);
+        ::close(fd);
+        w.shieldBytes = bytes;
+    }
+    wl_region* region = wl_compositor_create_region(w.compositor);
+    wl_region_add(region, 0, 0, shieldW_, shieldH_);
+    for (const QRect& hole : holes_)
+        wl_region_subtract(region, hole.x() - w.origin.x(), hole.y() - w.origin.y(), hole.width(), hole.height());
+    wl_surface_set_input_region(w.shield, region);
+    wl_region_destroy(region);
+    wl_surface_attach(w.shield, w.shieldBuffer, 0, 0);
+    wl_surface_damage(w.shield, 0, 0, shieldW_, shieldH_);
+    wl_surface_commit(w.shield);
+    wl_display_flush(w.display);
+}
+
+void LayerClock::unshield() {
+    Wl& w = *wl_;
+    if (w.pointerOn == w.shield) w.pointerOn = nullptr;
+    if (w.shieldLayer) zwlr_layer_surface_v1_destroy(w.shieldLayer);
+    if (w.shield) wl_surface_destroy(w.shield);
+    if (w.shieldBuffer) wl_buffer_destroy(w.shieldBuffer);
+    if (w.shieldPixels) munmap(w.shieldPixels, w.shieldBytes);
+    w.shieldLayer = nullptr;
+    w.shield = nullptr;
+    w.shieldBuffer = nullptr;
+    w.shieldPixels = nullptr;
+    w.shieldBytes = 0;
+    wl_display_flush(w.display);
+}
+
 LayerClock::~LayerClock() {
     if (!wl_) return;
     Wl& w = *wl_;
     notifier_.reset();
+    unshield();
     if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
     if (w.surface) wl_surface_destroy(w.surface);
     for (wl_buffer* b : w.buffers)
         if (b) wl_buffer_destroy(b);
     if (w.pool) wl_shm_pool_destroy(w.pool);
-    for (auto& o : w.outputs) wl_output_destroy(o.output);
     if (w.pixels) munmap(w.pixels, kBufferBytes * kBuffers);
     if (w.relative) zwp_relative_pointer_v1_destroy(w.relative);
     if (w.pointer) wl_pointer_destroy(w.pointer);
     if (w.keyboard) wl_keyboard_destroy(w.keyboard);
+    for (Output& o : w.outputs) {
+        if (o.xdg) zxdg_output_v1_destroy(o.xdg);
+        wl_output_destroy(o.output);
+    }
+    if (w.outputManager) zxdg_output_manager_v1_destroy(w.outputManager);
     if (w.display) {
         wl_display_flush(w.display);
         wl_display_disconnect(w.display);
@@ -298,14 +517,14 @@ LayerClock::~LayerClock() {
 void LayerClock::dispatch() {
     Wl& w = *wl_;
     if (wl_display_dispatch(w.display) < 0) notifier_->setEnabled(false);  // the compositor went away
+    if (w.remake) placeSurface();
     wl_display_flush(w.display);
 }
 
 void LayerClock::setPlace(int x, int y) {
     x_ = x;
     y_ = y;
-    zwlr_layer_surface_v1_set_margin(wl_->layer, y, 0, 0, x);
-    commit();
+    placeSurface();
     placesInFlight_.emplace_back(x, y);
     wl_callback_add_listener(wl_display_sync(wl_->display), &LayerEvents::placedListener, this);
     wl_display_flush(wl_->display);

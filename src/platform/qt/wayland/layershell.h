@@ -3,6 +3,10 @@
 // anchored at the output's top-left corner with the place as its margins, its input region the
 // disc. The rest of the program (menus, boxes, the dialog, the tray) stays with Qt.
 //
+// The place is in the compositor's layout of all outputs, as the place of a window on X11: the
+// surface goes on the output that holds the clock's middle (outputFor), with its place there
+// as margins, and is made anew on another output when the place moves there or its output goes.
+//
 // Wayland tells a client where the pointer is only over its own surfaces, and the modifiers only
 // to the client with the keyboard, which the clock never takes: Ctrl is not known here. While
 // hidden under the pointer the surface stays mapped, shows nothing and keeps taking the pointer
@@ -14,16 +18,56 @@
 #include <QRect>
 #include <QSocketNotifier>
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 struct wl_display;
+struct wl_output;
 
 namespace tw::qt {
+
+// The output (by index) for a clock whose top-left corner is `place`, given the outputs'
+// rectangles in the layout: the one that holds the clock's middle, else the one nearest to it;
+// -1 without outputs.
+int outputFor(const std::vector<QRect>& outputs, QPoint place);
+
+// Where the pointer that drags the surface is (output coordinates). While the button is held
+// the surface moves with the pointer, and compositors differ in the place they count a motion's
+// surface coordinates from: the relative motion of a mouse counts instead. An absolute pointer
+// (a tablet, a touch screen, a virtual machine's pointer, kwin's nested seat) has none: its
+// motion counts as it comes.
+class DragMotion {
+public:
+    // The button went down with the pointer at `at`.
+    void press(QPoint at) {
+        x_ = at.x();
+        y_ = at.y();
+        relative_ = false;
+    }
+    // Relative motion by (dx, dy): where it took the pointer.
+    QPoint relative(double dx, double dy) {
+        relative_ = true;
+        x_ += dx;
+        y_ += dy;
+        return {static_cast<int>(std::lround(x_)), static_cast<int>(std::lround(y_))};
+    }
+    // A motion to `at` (from the surface's coordinates): where the pointer is, unless the
+    // relative motion leads this drag.
+    std::optional<QPoint> absolute(QPoint at) const {
+        if (relative_) return std::nullopt;
+        return at;
+    }
+
+private:
+    double x_ = 0, y_ = 0;
+    bool relative_ = false;  // relative motion came during this drag
+};
 
 class LayerClock {
 public:
@@ -59,6 +103,14 @@ public:
     bool leftDown() const { return leftDown_; }
     bool ctrl() const { return ctrl_; }
 
+    // While a menu of the program is open (an X11 window below the overlay layer, which Wayland
+    // tells nothing of Escape or of a click elsewhere): a clear surface over the output, with the
+    // keyboard, that takes every press outside `holes` (the menus, output coordinates) and
+    // Escape, and says so (onDismiss). Asked again, it takes the new holes.
+    void shield(const std::vector<QRect>& holes);
+    void unshield();
+    std::function<void()> onDismiss;
+
     // Any pointer or keyboard event of the surface.
     std::function<void()> onInput;
     // A button pressed on the surface: Button 1 left, 2 right, 4 middle; Ctrl as 2 in shift;
@@ -74,6 +126,12 @@ private:
     void dispatch();
     // The outputs' scales changed or the surface went onto another output.
     void rescale();
+    // The layer surface on the output for the place (anew when it is on another one).
+    void placeSurface();
+    void makeSurface(wl_output* output);
+    void commitShield();
+    std::vector<QRect> holes_;
+    int shieldW_ = 0, shieldH_ = 0;  // the shield's size, from the compositor
 
     std::unique_ptr<Wl> wl_;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -86,7 +144,7 @@ private:
 
     bool over_ = false, leftDown_ = false, ctrl_ = false;
     int pointerX_ = 0, pointerY_ = 0;  // output coordinates
-    double dragX_ = 0, dragY_ = 0;     // with the left button held: where the relative motion took it
+    DragMotion drag_;                  // with the left button held
     // The place the compositor had when it sent the events that arrive now: a new place counts
     // from the answer to a sync sent after its commit.
     int appliedX_ = 0, appliedY_ = 0;

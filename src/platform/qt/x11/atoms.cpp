@@ -12,6 +12,8 @@ constexpr std::array<std::string_view, static_cast<size_t>(Atom::Count)> kNames 
     "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_SKIP_TASKBAR",
     "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_STATE_STICKY",
+    "_NET_WM_DESKTOP",
     "WM_PROTOCOLS",
     "WM_TAKE_FOCUS",
     "MANAGER",

@@ -17,6 +17,8 @@ enum class Atom : size_t {
     NetWmStateAbove,        // ... above other windows
     NetWmStateSkipTaskbar,  // ... no taskbar button
     NetWmStateSkipPager,    // ... not in pagers
+    NetWmStateSticky,       // ... on every workspace
+    NetWmDesktop,           // _NET_WM_DESKTOP: the workspace of a window (0xFFFFFFFF: all)
     WmProtocols,            // WM_PROTOCOLS
     WmTakeFocus,            // WM_TAKE_FOCUS, which the clock's window leaves out
     Manager,                // MANAGER: a selection's new owner announces itself on the root

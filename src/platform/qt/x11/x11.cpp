@@ -56,6 +56,7 @@ std::vector<xcb_atom_t> X11::atoms(unsigned states) const {
     if ((states & kAbove) != 0) out.push_back(atoms_[Atom::NetWmStateAbove]);
     if ((states & kSkipTaskbar) != 0) out.push_back(atoms_[Atom::NetWmStateSkipTaskbar]);
     if ((states & kSkipPager) != 0) out.push_back(atoms_[Atom::NetWmStateSkipPager]);
+    if ((states & kSticky) != 0) out.push_back(atoms_[Atom::NetWmStateSticky]);
     return out;
 }
 
@@ -63,6 +64,11 @@ void X11::setStatesBeforeMap(const QWidget& w, unsigned states) const {
     const std::vector<xcb_atom_t> a = atoms(states);
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), atoms_[Atom::NetWmState], XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(a.size()), a.data());
+    if ((states & kSticky) != 0) {
+        const uint32_t everyDesktop = 0xFFFFFFFF;
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), atoms_[Atom::NetWmDesktop], XCB_ATOM_CARDINAL, 32,
+                            1, &everyDesktop);
+    }
 }
 
 void X11::addStates(const QWidget& w, unsigned states) const {
@@ -78,6 +84,17 @@ void X11::addStates(const QWidget& w, unsigned states) const {
         e.data.data32[1] = a[i];
         e.data.data32[2] = i + 1 < a.size() ? a[i + 1] : XCB_NONE;
         e.data.data32[3] = 1;  // from a normal application
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&e));
+    }
+    if ((states & kSticky) != 0) {
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = windowOf(w);
+        e.type = atoms_[Atom::NetWmDesktop];
+        e.data.data32[0] = 0xFFFFFFFF;  // every desktop
+        e.data.data32[1] = 1;           // from a normal application
         xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&e));
     }
@@ -97,6 +114,43 @@ void X11::dropTakeFocus(const QWidget& w) const {
     if (static_cast<int>(kept.size()) == n) return;
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atoms_[Atom::WmProtocols], XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(kept.size()), kept.data());
+}
+
+void X11::setAcceptsFocus(const QWidget& w, bool accepts) const {
+    // WM_HINTS: flags, input, then the other fields, as the toolkit wrote them; InputHint is 1.
+    uint32_t hints[9] = {};
+    auto r = reply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, windowOf(w), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr));
+    if (r && r->format == 32)
+        std::memcpy(hints, xcb_get_property_value(r.get()),
+                    std::min<size_t>(sizeof hints, static_cast<size_t>(xcb_get_property_value_length(r.get()))));
+    hints[0] |= 1;
+    hints[1] = accepts ? 1 : 0;
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, windowOf(w), XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    flush();
+}
+
+void X11::activate(const QWidget& w) const {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = windowOf(w);
+    e.type = internAtom(c_, "_NET_ACTIVE_WINDOW");
+    e.data.data32[0] = 2;  // from a pager: the user's own request
+    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    flush();
+}
+
+void X11::setOverrideRedirect(const QWidget& w) const {
+    const uint32_t on = 1;
+    xcb_change_window_attributes(c_, windowOf(w), XCB_CW_OVERRIDE_REDIRECT, &on);
+    flush();
+}
+
+xcb_window_t X11::parent(xcb_window_t w) const {
+    auto r = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+    return r ? r->parent : XCB_NONE;
 }
 
 bool X11::setShape(const QWidget& w, const std::vector<xcb_rectangle_t>& rects) const {

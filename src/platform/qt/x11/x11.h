@@ -44,8 +44,9 @@ public:
     // The backend's atoms on this connection (atoms.h).
     xcb_atom_t atom(Atom a) const { return atoms_[a]; }
 
-    // The window manager's states of a window that the clock keeps.
-    enum State : unsigned { kAbove = 1, kSkipTaskbar = 2, kSkipPager = 4 };
+    // The window manager's states of a window that the clock keeps. kSticky: on every
+    // workspace (also _NET_WM_DESKTOP 0xFFFFFFFF, which more window managers read).
+    enum State : unsigned { kAbove = 1, kSkipTaskbar = 2, kSkipPager = 4, kSticky = 8 };
     // Writes the states of a window that is not mapped: the window manager reads them at the
     // next map and drops them at every unmap. Sent with the map that follows.
     void setStatesBeforeMap(const QWidget& w, unsigned states) const;
@@ -57,6 +58,15 @@ public:
     // Bounding and input shape of a window: the union of the rectangles (window coordinates);
     // false when the server has no shape extension.
     bool setShape(const QWidget& w, const std::vector<xcb_rectangle_t>& rects) const;
+
+    // WM_HINTS' input field: whether the window takes the keyboard focus offered.
+    void setAcceptsFocus(const QWidget& w, bool accepts) const;
+    // Asks the window manager to activate (focus) the window, as a pager does.
+    void activate(const QWidget& w) const;
+    // Takes a window that is not mapped out of the window manager's hands (override-redirect).
+    void setOverrideRedirect(const QWidget& w) const;
+    // The window's parent as the server has it now (a window manager's frame, or the root).
+    xcb_window_t parent(xcb_window_t w) const;
 
     // The window's top-left corner in root coordinates, as the server has it now.
     std::optional<QPoint> rootPosition(const QWidget& w) const;

@@ -5,15 +5,19 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/qt/plainsession.h"
 #include "platform/qt/wayland/xwayland.h"
 #include "platform/qt/x11/crossings.h"
+#include "platform/qt/x11/keepabove.h"
 #include "platform/qt/x11/placement.h"
 #include "platform/qt/x11/pointer.h"
 #include "platform/qt/x11/x11.h"
@@ -25,7 +29,7 @@ namespace {
 // The moment after a map in which a window manager places the window.
 constexpr int kPlacing = 2000;  // ms
 
-constexpr unsigned kClockStates = X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager;
+constexpr unsigned kClockStates = X11::kAbove | X11::kSkipTaskbar | X11::kSkipPager | X11::kSticky;
 
 // The clock window's exposes: where its rows go past Qt, it is painted anew from its image.
 class Exposes final : public QAbstractNativeEventFilter {
@@ -61,6 +65,7 @@ public:
 
     void askPlace(QPoint at) override {
         placement_.asked(at);
+        asked_ = at;
         PlainSession::askPlace(at);
     }
     std::optional<QPoint> realPlace() const override { return window() ? x11_.rootPosition(*window()) : std::nullopt; }
@@ -71,6 +76,7 @@ public:
         return formPlaceOf(shown, shown ? x11_.rootPosition(*window()) : std::nullopt, askedPlace());
     }
     Placement placement(QPoint at) override {
+        if (bypassWhereUnkept()) return Placement::AskedAgain;
         if (const std::optional<QPoint> again = placement_.found(at)) {
             if (window()) x11_.moveWindow(*window(), *again);
             return Placement::AskedAgain;
@@ -112,6 +118,14 @@ public:
     void releasePointer() override { x11_.ungrabPointer(); }
     void flush() override { x11_.flush(); }
     void keepOffTaskbar(QWidget& w) override { x11_.setStatesBeforeMap(w, X11::kSkipTaskbar | X11::kSkipPager); }
+    void keepWindowAbove(QWidget& w, bool keep) override {
+        const auto id = static_cast<xcb_window_t>(w.winId());
+        boxes_.erase(std::remove(boxes_.begin(), boxes_.end(), id), boxes_.end());
+        if (keep) boxes_.push_back(id);
+        if (!keepAbove_) return;
+        if (keep) keepAbove_->keep(id);
+        else keepAbove_->forget(id);
+    }
 
 protected:
     void created() override {
@@ -130,16 +144,49 @@ protected:
     // A window manager places a window when it maps it: a move in the moment after the map is its
     // placement (placement()).
     virtual void placeAtMap() {
-        const unsigned map = placement_.mapped(window()->geometry().topLeft());
+        // The place last asked for: Qt's geometry may hold the window manager's placement of the
+        // map before (a hide at once under a pointer resting on the place).
+        const unsigned map = placement_.mapped(asked_.value_or(window()->geometry().topLeft()));
         QTimer::singleShot(kPlacing, window(), [this, map] { placement_.over(map); });
     }
 
     X11 x11_;
     std::unique_ptr<PointerQuery> query_;
+    std::optional<QPoint> asked_;  // the place last asked for
 
 private:
+    // Once the window manager has taken the shown window: where it framed it with a title bar or
+    // does not keep it above (keepabove.h), the window leaves it for good and is shown again at
+    // its place on its own, kept above by the program. True when that happened.
+    bool bypassWhereUnkept() {
+        if (wmChecked_ || !window()) return false;
+        const auto w = static_cast<xcb_window_t>(window()->winId());
+        const std::optional<bool> kept = keepsAboveUndecorated(x11_.connection(), w);
+        if (!kept) return false;  // not managed yet, or no window manager
+        wmChecked_ = true;
+        if (*kept) return false;
+        keepAbove_ = KeepAbove::open();
+        if (!keepAbove_) return false;
+        const QPoint at = asked_.value_or(askedPlace());
+        window()->hide();
+        // The window manager gives the window back to the root once it sees it withdrawn.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1000 && x11_.parent(w) != x11_.root())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        x11_.setOverrideRedirect(*window());
+        window()->show();
+        x11_.moveWindow(*window(), at);
+        keepAbove_->keep(w);
+        for (const xcb_window_t box : boxes_) keepAbove_->keep(box);  // the boxes open already, above it
+        return true;
+    }
+
     MapPlacement placement_;
     std::unique_ptr<Exposes> exposes_;
+    bool wmChecked_ = false;
+    std::unique_ptr<KeepAbove> keepAbove_;  // where the window manager does not keep it above
+    std::vector<xcb_window_t> boxes_;       // the open boxes that stay above all windows
 };
 
 // Under Xwayland (wayland/xwayland.h): the compositor shows the window unshaped and places it
@@ -148,6 +195,10 @@ private:
 class XwaylandSession final : public X11Session {
 public:
     using X11Session::X11Session;
+
+    // The ticks poll while the pointer is in the hide zone: where Xwayland's place is stale, the
+    // pointer they see is the corrected one, away from the zone.
+    TickInput* tickInput() override { return query_ ? &input_ : nullptr; }
 
     void hide() override {
         // Unmapped under the pointer, the window would leave Xwayland's pointer in the hide zone.
@@ -163,6 +214,28 @@ public:
             if (const auto p = sample ? query_->sample() : query_->query())
                 return xwayland::corrected(*p, over(), xwayland::staleArea(formRect(), host().zone()));
         return X11Session::pointer(sample);
+    }
+    // Xwayland gets keys only while the compositor has the keyboard on one of its windows, and
+    // hears nothing of a click on a Wayland window: with the menu open, the clock's window takes
+    // the keyboard (the menu's grab then has Escape), and a click elsewhere takes it away, which
+    // closes the menu. Once the menu is closed, the window is mapped anew, and the compositor gives
+    // the keyboard back to the window that had it.
+    void menuOpened(QWidget& /*menu*/) override {
+        if (!window()) return;
+        x11_.setAcceptsFocus(*window(), true);
+        x11_.activate(*window());
+        focused_ = true;
+    }
+    void menuClosed() override {
+        if (!focused_ || !window()) return;
+        focused_ = false;
+        x11_.setAcceptsFocus(*window(), false);
+        const bool seeThrough = window()->seeThrough();
+        window()->hide();
+        if (crossings_) crossings_->unmapped();
+        X11Session::show();
+        keepAbove(true);  // the compositor raised the window it gave the focus to
+        window()->setSeeThrough(seeThrough);
     }
     void afterTick() override {
         if (!window() || !xwayland::unmapAfterTick(window()->seeThrough(), over())) return;
@@ -193,6 +266,24 @@ private:
     }
 
     std::unique_ptr<Crossings> crossings_;
+    bool focused_ = false;
+
+    class CorrectedInput final : public TickInput {
+    public:
+        explicit CorrectedInput(XwaylandSession& s) : s_(s) {}
+        bool watch(std::function<void()> onInput) override { return s_.query_->watch(std::move(onInput)); }
+        void unwatch() override { s_.query_->unwatch(); }
+        void touched() override { s_.query_->touched(); }
+        uint8_t inputOpcode() const override { return s_.query_->inputOpcode(); }
+        std::optional<POINT> pointerAt() override {
+            const Pointer p = s_.pointer(true);
+            return POINT{p.x, p.y};
+        }
+
+    private:
+        XwaylandSession& s_;
+    };
+    CorrectedInput input_{*this};
 };
 
 }  // namespace

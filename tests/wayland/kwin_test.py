@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""The clock on KDE's compositor (kwin_wayland, nested on an Xvfb): a layer surface, as on sway.
+The nested compositor feeds the pointer's absolute positions, as tablets, touch screens and
+virtual machines do, with no relative motion: the drag of the face must follow them all the same,
+and save the new place.
+
+Usage: kwin_test.py TARNWELL_BINARY [case ...]
+"""
+
+from nested import NestedSession, check, wait_for
+import harness
+import layershell_test as layer
+
+PLACE = layer.PLACE
+
+
+def drag_with_absolute_pointer(session, binary):
+    look = layer.Look(session)
+    clock = layer.start_clock(session, binary)
+    wait_for(lambda: look.shown(PLACE), f"the face at its place {PLACE}")
+    grab = (PLACE[0] + 30, PLACE[1] + 40)
+    moved = (130, -90)
+    target = (PLACE[0] + moved[0], PLACE[1] + moved[1])
+    session.place_pointer(PLACE[0] - 100, grab[1])
+    session.glide(*grab)
+    session.button(True)
+    session.glide(grab[0] + moved[0], grab[1] + moved[1])
+    session.button(False)
+    wait_for(lambda: layer.place_in_settings(clock) == (str(target[0]), str(target[1])),
+             f"the new place {target} in the settings")
+    session.place_pointer(900, 700)
+    wait_for(lambda: look.shown(target), f"the face at its new place {target}")
+    check(not look.shown(PLACE), "the face is still at its old place too")
+
+
+def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
+    look = layer.Look(session)
+    clock = layer.start_clock(session, binary)
+    wait_for(lambda: look.shown(PLACE), f"the face at its place {PLACE}")
+    for name, close in [("Escape", lambda: session.key("Escape")),
+                        ("a click on the desktop", lambda: (session.glide(800, 600), session.button(True),
+                                                            session.button(False)))]:
+        layer.open_menu(session, clock)
+        close()
+        wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
+    check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
+
+
+CASES = [("drag_with_absolute_pointer", drag_with_absolute_pointer),
+         ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere)]
+
+
+def in_session(case):
+    def run(binary):
+        # foot does not get past its start under the nested kwin here: the desktop is below.
+        session = NestedSession("kwin", foot=False)
+        try:
+            case(session, binary)
+        except Exception:
+            for log in ("compositor", "tarnwell"):
+                print(f"--- {log}.log (last lines)\n" + "\n".join(session.log(log).splitlines()[-15:]))
+            raise
+        finally:
+            session.close()
+    return run
+
+
+if __name__ == "__main__":
+    harness.main([(name, in_session(case)) for name, case in CASES])

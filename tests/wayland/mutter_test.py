@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""The clock on GNOME's compositor (mutter, nested on an Xvfb): no layer shell there, so the clock
+is an X11 client of Xwayland. mutter tells Xwayland when the pointer goes on to a Wayland window
+or the desktop, and Xwayland tells the clock's window nothing of it: the clock must come back
+within a second of the pointer leaving all the same, onto foot and onto the empty desktop, and
+hide again under a pointer that moves over it.
+
+Usage: mutter_test.py TARNWELL_BINARY [case ...]
+"""
+
+import time
+
+from nested import NestedSession, check, wait_for
+import harness
+import xwayland_test as common
+
+SIZE = 88
+
+
+class Look:
+    """The face's points on the screen against the screen without the clock (taken first)."""
+
+    def __init__(self, session, at):
+        self.session, self.at = session, at
+        self.bare = session.screenshot()
+
+    def _points(self):
+        # The cursor that mutter draws into its output covers a square down and right of it.
+        return common.clear_of_cursor(self.session, common.DISC, self.at)
+
+    def shown(self):
+        image = self.session.screenshot()
+        x, y = self.at
+        return all(image.at(x + px, y + py) != self.bare.at(x + px, y + py) for px, py in self._points())
+
+    def hidden(self):
+        image = self.session.screenshot()
+        x, y = self.at
+        return all(image.at(x + px, y + py) == self.bare.at(x + px, y + py) for px, py in self._points())
+
+
+def start(session, binary, at):
+    look = Look(session, at)
+    clock = harness.Clock(session, binary, ini=f"[wx]\nwx={at[0]}\n[wy]\nwy={at[1]}\n")
+    info = session.info(clock.window)
+    check((info["x"], info["y"]) == at, f"mutter did not put the clock at its place {at}: {info}")
+    wait_for(look.shown, "the face on the screen")
+    return clock, look
+
+
+def comes_back_onto_foot_and_the_desktop(session, binary):
+    # The clock half over foot's left edge: passes leave it onto foot and onto the desktop.
+    fx, fy, fw, fh = session.foot_rect
+    at = (fx - SIZE // 4, fy + fh // 2 - SIZE // 2)
+    clock, look = start(session, binary, at)
+    worst = 0.0
+    for name, begin, inside, edge, away in common.passes(*at):
+        session.place_pointer(*begin)
+        for point in inside:
+            session.glide(*point)
+        wait_for(look.hidden, f"{name}: the clock to hide under the pointer", timeout=2)
+        session.glide(*edge)
+        left = time.monotonic()
+        wait_for(look.shown, f"{name}: the clock back after the pointer left", timeout=1.5)
+        took = time.monotonic() - left
+        worst = max(worst, took)
+        check(took < 1, f"{name}: the clock came back only after {took:.2f} s")
+        session.glide(*away)
+        check(look.shown(), f"{name}: the clock hid again with the pointer away")
+    print(f"back after the pointer left: at most {worst:.2f} s", flush=True)
+    check(clock.proc.poll() is None, "the program ended")
+
+
+def hides_again_under_a_moving_pointer(session, binary):
+    # A pointer that rests on the hidden clock sees it come back (nothing tells the clock that
+    # the pointer is still there); the next motion over it hides it again at once.
+    fx, fy, fw, fh = session.foot_rect
+    at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
+    _, look = start(session, binary, at)
+    session.place_pointer(at[0] - 150, at[1] + 44)
+    session.glide(at[0] + 30, at[1] + 44)
+    wait_for(look.hidden, "the clock to hide under the pointer", timeout=2)
+    rested = time.monotonic()
+    wait_for(look.shown, "the clock back under the resting pointer", timeout=2)
+    print(f"back under a resting pointer after {time.monotonic() - rested:.2f} s", flush=True)
+    session.glide(at[0] + 50, at[1] + 40, step=2)
+    wait_for(look.hidden, "the clock to hide again as the pointer moves over it", timeout=0.5)
+
+
+def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
+    # The menu from a press of the right button on the (hidden) face closes by Escape and by a
+    # click on foot, choosing nothing; the keys go to foot again after each, as before the menu.
+    # (A click on the empty desktop moves no focus under mutter alone, and Xwayland is told
+    # nothing of it: that one does not close the menu.)
+    fx, fy, fw, fh = session.foot_rect
+    at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
+    clock, _ = start(session, binary, at)
+    session.place_pointer(fx + 20, fy + 20)
+    session.button(True)
+    session.button(False)
+    session.key("a")
+    wait_for(lambda: session.typed() == "a", "foot to have the keys")
+    closes = [("Escape", lambda: session.key("Escape")),
+              ("a click on foot", lambda: click(session, fx + fw - 20, fy + fh - 20)),
+              ("Escape again", lambda: session.key("Escape"))]
+    typed = "a"
+    for name, close in closes:
+        session.place_pointer(at[0] - 100, at[1] + 44)
+        session.glide(at[0] + 44, at[1] + 44)
+        session.button(True, right=True)
+        session.button(False, right=True)
+        wait_for(clock.popup_menu, f"the menu from a right press on the face, to close by {name}")
+        close()
+        wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
+        session.key("b")
+        typed += "b"
+        wait_for(lambda: session.typed() == typed, f"the keys in foot again after {name} (it has {session.typed()!r})")
+    check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
+
+
+def click(session, x, y):
+    session.glide(x, y)
+    session.button(True)
+    session.button(False)
+
+
+CASES = [
+    ("comes_back_onto_foot_and_the_desktop", comes_back_onto_foot_and_the_desktop),
+    ("hides_again_under_a_moving_pointer", hides_again_under_a_moving_pointer),
+    ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere),
+]
+
+
+def in_session(case):
+    def run(binary):
+        session = NestedSession("mutter")
+        try:
+            case(session, binary)
+        except Exception:
+            for log in ("compositor", "tarnwell", "foot"):
+                print(f"--- {log}.log (last lines)\n" + "\n".join(session.log(log).splitlines()[-15:]))
+            raise
+        finally:
+            session.close()
+    return run
+
+
+if __name__ == "__main__":
+    harness.main([(name, in_session(case)) for name, case in CASES])
