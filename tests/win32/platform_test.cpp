@@ -257,6 +257,39 @@ TEST_F(WatchedFixture, WithThePointerKnownOutsideATickAsksNothing) {
     EXPECT_EQ(platform.pointerQueries(), again + 2);
 }
 
+TEST_F(WatchedFixture, TheSecondsWakeRunsOnAtItsPeriodAndStopsWithTimer1) {
+    platform.SetSecondsShown(true);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    size_t before = ticks();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(3300));
+    EXPECT_GE(ticks() - before, 3u) << "one wake a second";
+    EXPECT_LE(ticks() - before, 4u);
+    platform.SetTimerEnabled(tw::TimerId::Timer1, false);
+    before = ticks();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_EQ(ticks(), before) << "the wake ran on without Timer1";
+}
+
+// The colour of a screen pixel, 0x00RRGGBB.
+uint32_t screenPixel(int x, int y) {
+    const WindowDc screen(nullptr);
+    const COLORREF c = ::GetPixel(screen.get(), x, y);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+TEST_F(PlatformFixture, Picture1GoesStraightOntoTheShownWindowAndAHiddenOneGetsItWhenShown) {
+    ::SetWindowPos(hwnd, nullptr, 40, 40, 88, 88, SWP_NOZORDER | SWP_NOACTIVATE);
+    platform.SetWindowPos(platform.FormHwnd(), tw::kHWND_TOPMOST, 0, 0, 0, 0, 0x43);
+    const tw::Surface red("Picture1", 86, 86, 0xCC2211), blue("Picture1", 86, 86, 0x1133CC);
+    platform.RefreshPicture1(red);
+    EXPECT_TRUE(pumpUntil([] { return screenPixel(80, 80) == 0xCC2211; }, std::chrono::seconds(3)));
+    platform.SetFormVisible(false);
+    platform.RefreshPicture1(blue);
+    platform.SetFormVisible(true);
+    EXPECT_TRUE(pumpUntil([] { return screenPixel(80, 80) == 0x1133CC; }, std::chrono::seconds(3)))
+        << "shown again with the picture it got while hidden: " << std::hex << screenPixel(80, 80);
+}
+
 TEST(PollPace, FullRateWhileThePointerOrCtrlChangesSlowerOnceTheyRest) {
     using P = tw::POINT;
     struct Step {

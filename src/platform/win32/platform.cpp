@@ -39,6 +39,10 @@ constexpr int kPictureSize = 86;  // Picture1, in the window's top-left corner
 constexpr int kClipboardAttempts = 20;
 constexpr DWORD kClipboardPauseMs = 25;
 
+// A boundary's wake that comes this much after the boundary keeps the timer's period; a later
+// one (the clock set, the timer's drift) is armed anew.
+constexpr int32_t kBoundarySlackMs = 30;
+
 // Giving the foreground back to another program's window: how long its thread is waited for,
 // and the pause in which it takes the message posted to it.
 constexpr UINT kHandOverWaitMs = 200;
@@ -130,6 +134,7 @@ bool Win32Platform::create() {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &Win32Platform::windowProc;
     wc.hInstance = instance_;
+    wc.style = CS_OWNDC;  // the face is painted every second: one DC kept for it
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     if (::RegisterClassExW(&wc) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -254,6 +259,15 @@ void Win32Platform::onPaint() {
     const Painting paint(hwnd_);
     RECT client{};
     ::GetClientRect(hwnd_, &client);
+    const SIZE shown = paintPicture(paint.dc());
+    // The margin right of and below Picture1 shows the boxes' background.
+    const RECT right{shown.cx, 0, client.right, client.bottom};
+    const RECT below{0, shown.cy, shown.cx, client.bottom};
+    ::FillRect(paint.dc(), &right, background_.get());
+    ::FillRect(paint.dc(), &below, background_.get());
+}
+
+SIZE Win32Platform::paintPicture(HDC dc) const {
     int shownW = 0, shownH = 0;
     if (picture_ != nullptr && picture_->width > 0 && picture_->height > 0) {
         shownW = std::min(picture_->width, kPictureSize);
@@ -267,14 +281,10 @@ void Win32Platform::onPaint() {
         bmi.bmiHeader.biCompression = BI_RGB;
         // 0x00RRGGBB in memory is the blue, green, red, unused byte order of a 32-bit DIB.
         // The source rectangle of a top-down DIB counts from its top row.
-        ::StretchDIBits(paint.dc(), 0, 0, shownW, shownH, 0, 0, shownW, shownH, picture_->pixels.data(), &bmi,
-                        DIB_RGB_COLORS, SRCCOPY);
+        ::StretchDIBits(dc, 0, 0, shownW, shownH, 0, 0, shownW, shownH, picture_->pixels.data(), &bmi, DIB_RGB_COLORS,
+                        SRCCOPY);
     }
-    // The margin right of and below Picture1 shows the boxes' background.
-    const RECT right{shownW, 0, client.right, client.bottom};
-    const RECT below{0, shownH, shownW, client.bottom};
-    ::FillRect(paint.dc(), &right, background_.get());
-    ::FillRect(paint.dc(), &below, background_.get());
+    return {shownW, shownH};
 }
 
 void Win32Platform::onTimer(WPARAM id) {
@@ -290,7 +300,13 @@ void Win32Platform::onTimer(WPARAM id) {
     } else if (id == kTimer1Id) {
         ticks_.timer1Fired();
     } else if (id == kBoundaryId) {
-        ::KillTimer(hwnd_, kBoundaryId);  // a single wake; the tick arms the next
+        // At a boundary: from now on a wake every second (or minute), unless the tick asks for
+        // another one or none.
+        const int32_t period = secondsShown_ ? 1000 : 60000;
+        if (boundaryPeriodMs_ != period) {
+            ::SetTimer(hwnd_, kBoundaryId, static_cast<UINT>(period), nullptr);
+            boundaryPeriodMs_ = period;
+        }
         ticks_.boundaryFired();
     } else if (id == kTimer2Id) {
         events_->Timer2_Timer();
@@ -599,8 +615,16 @@ void Win32Platform::setTimer1(int32_t ms) {
 
 void Win32Platform::setBoundary(int32_t ms) {
     if (hwnd_ == nullptr) return;
-    if (ms > 0) ::SetTimer(hwnd_, kBoundaryId, static_cast<UINT>(ms), nullptr);  // replaces the one armed
-    else ::KillTimer(hwnd_, kBoundaryId);
+    if (ms <= 0) {
+        ::KillTimer(hwnd_, kBoundaryId);
+        boundaryPeriodMs_ = 0;
+        return;
+    }
+    // Once woken at a boundary, the timer runs on at the boundary's period: a wake asked for a
+    // whole period (less the moment since the boundary) from now is the one it brings anyway.
+    if (boundaryPeriodMs_ > 0 && ms <= boundaryPeriodMs_ && ms >= boundaryPeriodMs_ - kBoundarySlackMs) return;
+    ::SetTimer(hwnd_, kBoundaryId, static_cast<UINT>(ms), nullptr);  // replaces the one armed
+    boundaryPeriodMs_ = 0;
 }
 
 void Win32Platform::SetSecondsShown(bool shown) {
@@ -684,9 +708,11 @@ tw::Surface Win32Platform::LoadResPicture(int id) {
 
 void Win32Platform::RefreshPicture1(const tw::Surface& image) {
     picture_ = &image;
-    if (hwnd_ == nullptr) return;
-    ::InvalidateRect(hwnd_, nullptr, FALSE);
-    ::UpdateWindow(hwnd_);
+    // Straight onto the window, through its own DC: no invalidation and paint message each
+    // second. A hidden window is painted whole when it shows again.
+    if (hwnd_ == nullptr || !FormVisible()) return;
+    const WindowDc dc(hwnd_);
+    paintPicture(dc.get());
 }
 
 std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {

@@ -108,6 +108,8 @@ private:
     LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
     // The named handlers of the clock window's messages.
     void onPaint();
+    // Picture1 at the client area's corner; the size it covers.
+    SIZE paintPicture(HDC dc) const;
     void onTimer(WPARAM id);
     void onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at);
     void onMouseMove(LPARAM lParam);
@@ -174,10 +176,11 @@ private:
     bool sampleHeld_ = false;        // no pointer news since: the sample may hold
     bool reusedSample_ = false;      // the running tick was answered from the sample
     size_t pointerQueries_ = 0;
-    PollPace pace_;               // how often the poll runs
-    bool rawInput_ = false;       // the mouse's raw motion is asked for (hidden)
-    bool pointerSoon_ = false;    // a tick is due soon after raw motion
-    bool trackingLeave_ = false;  // a WM_MOUSELEAVE is asked for
+    PollPace pace_;                 // how often the poll runs
+    bool rawInput_ = false;         // the mouse's raw motion is asked for (hidden)
+    bool pointerSoon_ = false;      // a tick is due soon after raw motion
+    int32_t boundaryPeriodMs_ = 0;  // the boundary timer runs on at this period (0: a single wake)
+    bool trackingLeave_ = false;    // a WM_MOUSELEAVE is asked for
     Icon icon_;
     Brush background_;                         // the picture boxes' background colour
     const tw::Surface* picture_ = nullptr;     // what Picture1 shows, owned by the core
