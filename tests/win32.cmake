@@ -47,6 +47,11 @@ add_test(NAME e2e_win32_installer
                  ${CMAKE_BINARY_DIR}/dist/tarnwell-${PROJECT_VERSION}-windows.zip)
 set_tests_properties(e2e_win32_installer PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)
 
+# What keeps Wine's desktop up for the whole run of scripts/wine-ctest.
+add_executable(desktop_keeper WIN32 ${CMAKE_CURRENT_LIST_DIR}/win32/desktop_keeper.cpp)
+target_link_options(desktop_keeper PRIVATE -municode)
+target_link_libraries(desktop_keeper PRIVATE tarnwell_warnings)
+
 # A program started as Explorer or a deployment tool starts it, for e2e_win32_deploy.
 add_executable(detached WIN32 ${CMAKE_CURRENT_LIST_DIR}/win32/detached.cpp)
 target_link_options(detached PRIVATE -municode)
