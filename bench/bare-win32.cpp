@@ -1,7 +1,8 @@
 // A bare Win32 window for bench/compare: an 88 x 88 borderless topmost tool window cut to a
 // disc that paints it once and then only waits for messages, as an idle window does. What the
 // system (under Wine: Wine and its server) costs before the clock does anything. Like a button
-// it holds the mouse capture while the left button is down on it.
+// it holds the mouse capture while the left button is down on it. Given a period, it also runs a
+// timer that does nothing: the floor of a program that wakes that often.
 #include <windows.h>
 
 namespace {
@@ -25,12 +26,14 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLine, int /*show*/) {
-    // "X Y": the place on the screen; 300, 100 when not given.
+    // "X Y [MS]": the place on the screen (300, 100 when not given) and the timer's period.
     int x = 300, y = 100;
+    long period = 0;
     if (commandLine != nullptr && commandLine[0] != '\0') {
         char* end = nullptr;
         x = static_cast<int>(::strtol(commandLine, &end, 10));
-        y = static_cast<int>(::strtol(end, nullptr, 10));
+        y = static_cast<int>(::strtol(end, &end, 10));
+        period = ::strtol(end, nullptr, 10);
     }
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -44,6 +47,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLine
     if (hwnd == nullptr) return 1;
     ::SetWindowRgn(hwnd, ::CreateEllipticRgn(1, 1, 88, 88), TRUE);
     ::ShowWindow(hwnd, SW_SHOWNA);
+    if (period > 0) ::SetTimer(hwnd, 1, static_cast<UINT>(period), nullptr);
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);

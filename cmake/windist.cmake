@@ -19,18 +19,34 @@ add_custom_target(windows_zip ALL DEPENDS ${_zip})
 
 find_program(TARNWELL_MAKENSIS makensis)
 if(TARNWELL_MAKENSIS)
+  # tarnwell_installer(OUTPUT EXE): the installer of the program EXE.
+  function(tarnwell_installer output exe)
+    get_filename_component(_folder ${output} DIRECTORY)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
+      COMMAND ${TARNWELL_MAKENSIS} -V2 -WX -DVERSION=${PROJECT_VERSION} -DEXE=${exe}
+              -DREADME=${_windows}/README.txt -DICON=${PROJECT_SOURCE_DIR}/resources/icon101.ico
+              -DOUTFILE=${output} ${_windows}/tarnwell.nsi
+      DEPENDS tarnwell ${exe} ${_windows}/tarnwell.nsi ${_windows}/README.txt
+      COMMENT "Building the installer ${output}"
+      VERBATIM)
+  endfunction()
   set(_setup ${_dist}/tarnwell-${PROJECT_VERSION}-setup.exe)
-  add_custom_command(
-    OUTPUT ${_setup}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${_dist}
-    COMMAND ${TARNWELL_MAKENSIS} -V2 -WX -DVERSION=${PROJECT_VERSION} -DEXE=$<TARGET_FILE:tarnwell>
-            -DREADME=${_windows}/README.txt -DICON=${PROJECT_SOURCE_DIR}/resources/icon101.ico
-            -DOUTFILE=${_setup} ${_windows}/tarnwell.nsi
-    DEPENDS tarnwell ${_windows}/tarnwell.nsi ${_windows}/README.txt
-    COMMENT "Building the installer ${_setup}"
-    VERBATIM)
+  tarnwell_installer(${_setup} $<TARGET_FILE:tarnwell>)
   add_custom_target(windows_installer ALL DEPENDS ${_setup})
   set(TARNWELL_SETUP ${_setup})
+  # For the upgrade test, not for shipping: the installer of a second build, the same program
+  # with bytes of its own appended (Windows loads it alike), so that a replaced file shows.
+  set(_second ${CMAKE_BINARY_DIR}/second-build/tarnwell.exe)
+  add_custom_command(
+    OUTPUT ${_second}
+    COMMAND ${CMAKE_COMMAND} -DIN=$<TARGET_FILE:tarnwell> -DOUT=${_second} -P ${PROJECT_SOURCE_DIR}/cmake/secondbuild.cmake
+    DEPENDS tarnwell ${PROJECT_SOURCE_DIR}/cmake/secondbuild.cmake
+    VERBATIM)
+  set(TARNWELL_SECOND_SETUP ${CMAKE_BINARY_DIR}/second-build/tarnwell-second-setup.exe)
+  tarnwell_installer(${TARNWELL_SECOND_SETUP} ${_second})
+  add_custom_target(windows_second_installer ALL DEPENDS ${TARNWELL_SECOND_SETUP})
 else()
   message(STATUS "makensis not found: no Windows installer")
 endif()

@@ -14,7 +14,7 @@ TEST(SettingsPlaceRule, BesideTheProgramWhenItCanBeKeptThereElseTheUsersFile) {
     const std::string b = "/opt/tw/tarnwell.ini", u = "/home/u/.config/tarnwell/tarnwell.ini";
     struct Case {
         const char* what;
-        PlaceFacts facts;  // besideExists, besideWritable, folderWritable, userExists
+        PlaceFacts facts;  // besideExists, besideWritable, folderWritable, userExists, installed
         std::string user;
         SettingsPlace want;  // read, write, seedFrom, user, firstWrite
     } cases[] = {
@@ -30,6 +30,19 @@ TEST(SettingsPlaceRule, BesideTheProgramWhenItCanBeKeptThereElseTheUsersFile) {
         {"read-only folder, the user's file exists", {false, false, false, true}, u, {u, u, "", true, false}},
         {"no user folder: beside the program, as ever", {true, false, false, false}, "", {b, b, "", false, false}},
         {"no user folder, read-only folder", {false, false, false, false}, "", {b, b, "", false, false}},
+        {"installed, the folder writable: the user's file",
+         {false, false, true, false, true},
+         u,
+         {u, u, "", true, true}},
+        {"installed: an earlier version's file beside it is the seed",
+         {true, true, true, false, true},
+         u,
+         {b, u, b, true, true}},
+        {"installed, the user's file exists", {true, true, true, true, true}, u, {u, u, "", true, false}},
+        {"installed, no user folder: beside the program",
+         {false, false, true, false, true},
+         "",
+         {b, b, "", false, false}},
     };
     for (const Case& c : cases) {
         const SettingsPlace got = chooseSettingsPlace(b, c.user, c.facts);
@@ -74,6 +87,7 @@ TEST(SettingsPlace, ReadsAndWritesGoWhereTheRuleSays) {
         int32_t wx;                       // what the start reads
         bool writesBeside;                // the write lands beside the program, else in the user's file
         std::string userAfter;            // the user's file after the write ("" absent)
+        bool installed = false;           // the installer's mark stands beside the program
     } cases[] = {
         {"portable copy with its file", Xdg::Unset, kBeside, false, false, std::nullopt, 11, true, ""},
         {"portable copy, first start", Xdg::Unset, std::nullopt, false, false, std::nullopt, 50, true, ""},
@@ -89,6 +103,10 @@ TEST(SettingsPlace, ReadsAndWritesGoWhereTheRuleSays) {
          "[wy]\r\nwy=77\r\n"},
         {"a relative XDG_CONFIG_HOME is ignored", Xdg::Relative, std::nullopt, false, true, std::nullopt, 50, false,
          "[wy]\r\nwy=77\r\n"},
+        {"installed, writable folder: a new user's file", Xdg::Unset, std::nullopt, false, false, std::nullopt, 50,
+         false, "[wy]\r\nwy=77\r\n", true},
+        {"installed over an earlier version's file: read once as the seed", Xdg::Unset, kBeside, false, false,
+         std::nullopt, 11, false, "[wx]\r\nwx=11\r\n[timer]\r\nct2=8\r\n[wy]\r\nwy=77\r\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +125,7 @@ TEST(SettingsPlace, ReadsAndWritesGoWhereTheRuleSays) {
             std::filesystem::create_directories(std::filesystem::path(userFile).parent_path());
             writeFile(userFile, *c.user);
         }
+        if (c.installed) writeFile(prog + "/" + kInstalledMark, "");
         if (c.besideReadOnly) p.readOnly.insert(p.settingsFile());
         if (c.folderReadOnly) p.readOnly.insert(prog);
 

@@ -6,6 +6,8 @@
 #   e2e_*             tarnwell.exe itself, driven with xdotool in the display of wine-ctest
 #                     (e2e_tray with taskbar_restart, which makes the shell forget the icon and
 #                     announce a restarted taskbar)
+#   e2e_win32_deploy  the installer and uninstaller as a deployment tool runs them (detached: no
+#                     console, no standard handles), over a running clock, and an upgrade
 add_executable(win32_test
   ${CMAKE_CURRENT_LIST_DIR}/win32/tray_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win32/menu_test.cpp
@@ -46,3 +48,22 @@ add_test(NAME e2e_win32_installer
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_installer.sh $<TARGET_FILE:tarnwell> ${_setup}
                  ${CMAKE_BINARY_DIR}/dist/tarnwell-${PROJECT_VERSION}-windows.zip)
 set_tests_properties(e2e_win32_installer PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)
+
+# What keeps Wine's desktop up for the whole run of scripts/wine-ctest.
+add_executable(desktop_keeper WIN32 ${CMAKE_CURRENT_LIST_DIR}/win32/desktop_keeper.cpp)
+target_link_options(desktop_keeper PRIVATE -municode)
+target_link_libraries(desktop_keeper PRIVATE tarnwell_warnings)
+
+# A program started as Explorer or a deployment tool starts it, for e2e_win32_deploy.
+add_executable(detached WIN32 ${CMAKE_CURRENT_LIST_DIR}/win32/detached.cpp)
+target_link_options(detached PRIVATE -municode)
+target_link_libraries(detached PRIVATE tarnwell_warnings)
+if(TARNWELL_SECOND_SETUP)
+  set(_second ${TARNWELL_SECOND_SETUP})
+else()
+  set(_second ${CMAKE_BINARY_DIR}/second-build/no-installer-makensis-was-not-found.exe)
+endif()
+add_test(NAME e2e_win32_deploy
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/win32/e2e_deploy.sh $<TARGET_FILE:tarnwell> ${_setup} ${_second}
+                 $<TARGET_FILE:detached>)
+set_tests_properties(e2e_win32_deploy PROPERTIES TIMEOUT 240 RESOURCE_LOCK wine_display LABELS e2e)

@@ -85,7 +85,7 @@ void TickDelivery::replan() {
     }
     const TickPlan plan =
         planTicks(host_.watch(), host_.tickPointer(), host_.hearsPointer(), host_.secondsShown(), host_.now());
-    setTimer1(plan.poll ? std::max(interval_, kTickPollMs) : 0);
+    setTimer1(plan.poll ? std::max(interval_, host_.pollMs()) : 0);
     setBoundary(plan.boundaryMs);
 }
 

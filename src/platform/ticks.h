@@ -53,6 +53,9 @@ public:
         virtual SYSTEMTIME now() = 0;              // the local time
         virtual std::optional<TickWatch> watch() = 0;
         virtual bool secondsShown() = 0;  // as the core last told (SetSecondsShown)
+        // The poll's period while it polls (at least Timer1's interval); a backend may slow it
+        // down while nothing changes.
+        virtual int32_t pollMs() { return kTickPollMs; }
     };
 
     explicit TickDelivery(Host& host) : host_(host) {}

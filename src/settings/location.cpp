@@ -4,7 +4,7 @@
 namespace tw {
 
 SettingsPlace chooseSettingsPlace(const std::string& beside, const std::string& user, const PlaceFacts& facts) {
-    const bool keepBeside = facts.besideExists ? facts.besideWritable : facts.folderWritable;
+    const bool keepBeside = !facts.installed && (facts.besideExists ? facts.besideWritable : facts.folderWritable);
     if (keepBeside || user.empty()) return {beside, beside, "", false, false};
     if (facts.userExists) return {user, user, "", true, false};
     if (facts.besideExists) return {beside, user, beside, true, true};

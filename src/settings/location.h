@@ -13,7 +13,12 @@ struct PlaceFacts {
     bool besideWritable = false;  // ... and a write to it can succeed
     bool folderWritable = false;  // a new file can be made in the program's folder
     bool userExists = false;      // the user's own tarnwell.ini exists
+    bool installed = false;       // the program is an installed copy (kInstalledMark beside it)
 };
+
+// Beside an installed copy of the program, written by its installer: such a copy never keeps
+// its settings in its own folder, even where it could write there (an elevated start).
+inline constexpr const char* kInstalledMark = "tarnwell.installed";
 
 // The files a read and a write go to.
 struct SettingsPlace {
@@ -26,9 +31,9 @@ struct SettingsPlace {
 
 // The rule. `beside` is the path beside the program, `user` the user's own file ("" when the
 // system names no settings folder): beside the program when the file is there and can be
-// written, or is not there and the folder can be written; otherwise the user's file, which a
-// read takes from the file beside the program until the first write makes the user's file as
-// a copy of it.
+// written, or is not there and the folder can be written, unless the copy is installed;
+// otherwise the user's file, which a read takes from the file beside the program until the
+// first write makes the user's file as a copy of it.
 SettingsPlace chooseSettingsPlace(const std::string& beside, const std::string& user, const PlaceFacts& facts);
 
 // Whether a path is absolute on Linux and the like: it starts with "/".

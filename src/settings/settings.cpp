@@ -19,6 +19,7 @@ SettingsPlace settingsPlace(Platform& p) {
     // No user folder: the file beside the program, whatever the file system says.
     if (userFolder.empty()) return chooseSettingsPlace(beside, "", {});
     PlaceFacts facts;
+    facts.installed = p.FileExists(joinPath(p.AppPath(), p.PathSeparator(), kInstalledMark));
     facts.besideExists = p.FileExists(beside);
     if (facts.besideExists) facts.besideWritable = p.FileWritable(beside);
     else facts.folderWritable = p.FolderWritable(p.AppPath());

@@ -5,23 +5,7 @@
 # Alt+F4 then closes Notepad, not the clock. (During the drag itself Wine's move loop holds the
 # focus on the clock.)
 source "$(dirname "$0")/e2e_lib.sh"
-command -v xclip >/dev/null || fail "xclip is missing"
 
-# type_keys TEXT: types TEXT, then waits until Notepad holds all that was typed so far, read
-# through the clipboard: Ctrl+A Ctrl+C copies it (Ctrl+End then drops the selection, so the next
-# keys add to the text), and Wine hands the copy to the X clipboard a moment later.
-typed=""
-notepad_text() { timeout 2 xclip -o -selection clipboard 2>/dev/null; }
-clipboard_holds_typed() { [ "$(notepad_text)" = "$typed" ]; }
-holds_typed() {
-  xdotool key ctrl+a ctrl+c ctrl+End
-  within 1 clipboard_holds_typed
-}
-type_keys() {
-  xdotool type --delay 20 "$1"
-  typed+=$1
-  wait_for "Notepad holding '$typed'" 10 holds_typed
-}
 describe_failure() { echo "--- Notepad holds: '$(notepad_text)'"; }
 
 write_ini "[wx]" "wx=600" "[wy]" "wy=500"

@@ -151,3 +151,20 @@ notepad_found() {
 }
 notepad_mapped() { xwininfo -id "$notepad" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 focus_in_notepad() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$notepad" ]; }
+
+# type_keys TEXT: types TEXT, then waits until Notepad holds all that was typed so far, read
+# through the clipboard: Ctrl+A Ctrl+C copies it (Ctrl+End then drops the selection, so the next
+# keys add to the text), and Wine hands the copy to the X clipboard a moment later.
+typed=""
+notepad_text() { timeout 2 xclip -o -selection clipboard 2>/dev/null; }
+clipboard_holds_typed() { [ "$(notepad_text)" = "$typed" ]; }
+holds_typed() {
+  xdotool key ctrl+a ctrl+c ctrl+End
+  within 1 clipboard_holds_typed
+}
+type_keys() {
+  command -v xclip >/dev/null || fail "xclip is missing"
+  xdotool type --delay 20 "$1"
+  typed+=$1
+  wait_for "Notepad holding '$typed'" 10 holds_typed
+}

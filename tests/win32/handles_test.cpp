@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include "clipboard_holder.h"
 
 namespace tw_win32::test {
 namespace {
@@ -125,44 +123,6 @@ TEST(WindowDc, ReleasesTheScreensDc) {
     // A released DC is no longer the screen's: asking it fails.
     EXPECT_EQ(::GetDeviceCaps(seen, LOGPIXELSX), 0);
 }
-
-// Another thread holds the clipboard until it is told to let go.
-class ClipboardHolder {
-public:
-    ClipboardHolder() : thread_([this] { hold(); }) {
-        std::unique_lock lock(m_);
-        cv_.wait(lock, [this] { return holding_; });
-    }
-    ~ClipboardHolder() {
-        {
-            const std::lock_guard lock(m_);
-            letGo_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-    bool opened() const { return opened_; }
-
-private:
-    void hold() {
-        // Opened for a window of this thread, as another program holds it.
-        const HWND window =
-            ::CreateWindowExW(0, L"STATIC", L"holder", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        const bool opened = window != nullptr && ::OpenClipboard(window) != FALSE;
-        std::unique_lock lock(m_);
-        opened_ = opened;
-        holding_ = true;
-        cv_.notify_all();
-        cv_.wait(lock, [this] { return letGo_; });
-        if (opened) ::CloseClipboard();
-        if (window != nullptr) ::DestroyWindow(window);
-    }
-
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool holding_ = false, letGo_ = false, opened_ = false;
-    std::thread thread_;
-};
 
 TEST(Clipboard, OpensAndClosesAgain) {
     {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "clipboard_holder.h"
 #include "fake_events.h"
 #include "platform/bmp.h"
 #include "platform/win32/text.h"
@@ -126,10 +130,11 @@ TEST_F(PlatformFixture, EnablingAgainStartsAFullInterval) {
 // reads can have changed.
 struct WatchedEvents final : RecordedEvents {
     explicit WatchedEvents(tw::Platform& p) : platform(p) {}
-    // The tick samples the pointer first, as the clock's does.
+    // The tick samples the pointer and Ctrl first, as the clock's does.
     void Timer1_Timer() override {
         tw::POINT pt;
         platform.GetCursorPos(pt);
+        platform.GetAsyncKeyState(tw::kVK_CONTROL);
         RecordedEvents::Timer1_Timer();
     }
     std::optional<tw::TickWatch> Timer1_Watch() const override { return zone; }
@@ -189,25 +194,142 @@ TEST_F(WatchedFixture, AnIdleClockWakesAtTheBoundariesOnly) {
     EXPECT_LE(ticks() - before, 3u);
 }
 
-TEST_F(WatchedFixture, InTheZoneOrHiddenItPolls) {
+TEST_F(WatchedFixture, InTheZoneItPollsHiddenOutsideItWaitsForThePointersMotion) {
     ::POINT at{};
     ::GetCursorPos(&at);
     watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5};
     ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));  // a tick finds the pointer inside
     size_t before = ticks();
     EXPECT_TRUE(pumpUntil([&] { return ticks() >= before + 5; }, std::chrono::seconds(2)));
-    // Out of the zone, but hidden: the poll goes on, since no pointer message would come.
+    // Out of the zone and hidden (from the tray): no poll at all; the mouse's raw motion ticks.
     watched.zone = tw::TickWatch{-3000, -3000, -2913, -2913};
     platform.SetFormVisible(false);
     ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);  // a tick, and the plan after it
     before = ticks();
-    EXPECT_TRUE(pumpUntil([&] { return ticks() >= before + 5; }, std::chrono::seconds(2)));
-    // Shown again and out of the zone: the poll stops.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_LE(ticks() - before, 1u) << "a hidden clock with the pointer away polled";
+    ::SendMessageW(hwnd, WM_INPUT, RIM_INPUTSINK, 0);
+    ::SendMessageW(hwnd, WM_INPUT, RIM_INPUTSINK, 0);
+    before = ticks();
+    EXPECT_TRUE(pumpUntil([&] { return ticks() > before; }, std::chrono::milliseconds(200))) << "raw motion";
+    pumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(ticks() - before, 1u) << "one tick for a burst of motion";
+    // Shown again and out of the zone: the poll stays off.
     platform.SetFormVisible(true);
     ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
     before = ticks();
     pumpUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_LE(ticks() - before, 1u);  // a minute's boundary may fall in
+}
+
+TEST_F(WatchedFixture, APointerRestingInTheZoneIsPolledSlowly) {
+    ::POINT at{};
+    ::GetCursorPos(&at);
+    watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5};
+    platform.SetFormVisible(false);  // hidden under it
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    pumpUntil([] { return false; }, std::chrono::milliseconds(PollPace::kRestAfterMs + 200));
+    const size_t before = ticks();
+    const auto start = std::chrono::steady_clock::now();
+    pumpUntil([] { return false; }, std::chrono::seconds(1));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const size_t n = ticks() - before;
+    EXPECT_GE(n, 5u) << "it still polls";
+    EXPECT_LE(n, static_cast<size_t>(ms.count() / PollPace::kRestingMs + 2)) << "at the resting pace";
+}
+
+TEST_F(WatchedFixture, WithThePointerKnownOutsideATickAsksNothing) {
+    // Second hand on: a tick at each second. The pointer away from the zone and no news of it:
+    // the first tick's sample holds for the next ones.
+    platform.SetSecondsShown(true);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);  // a tick that samples, and the boundary anew
+    const size_t queries = platform.pointerQueries(), before = ticks();
+    ASSERT_TRUE(pumpUntil([&] { return ticks() >= before + 2; }, std::chrono::milliseconds(2500)));
+    EXPECT_EQ(platform.pointerQueries(), queries) << "a boundary tick queried the pointer or Ctrl";
+    // The pointer over the window: the next tick asks again, pointer and Ctrl.
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+    EXPECT_EQ(platform.pointerQueries(), queries + 2);
+    // So does a tick after the window was hidden and shown again.
+    platform.SetFormVisible(false);
+    platform.SetFormVisible(true);
+    const size_t again = platform.pointerQueries(), next = ticks();
+    ASSERT_TRUE(pumpUntil([&] { return ticks() > next; }, std::chrono::milliseconds(1500)));
+    EXPECT_EQ(platform.pointerQueries(), again + 2);
+}
+
+TEST_F(WatchedFixture, TheSecondsWakeRunsOnAtItsPeriodAndStopsWithTimer1) {
+    platform.SetSecondsShown(true);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    size_t before = ticks();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(3300));
+    EXPECT_GE(ticks() - before, 3u) << "one wake a second";
+    EXPECT_LE(ticks() - before, 4u);
+    platform.SetTimerEnabled(tw::TimerId::Timer1, false);
+    before = ticks();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(1500));
+    EXPECT_EQ(ticks(), before) << "the wake ran on without Timer1";
+}
+
+// The colour of a screen pixel, 0x00RRGGBB.
+uint32_t screenPixel(int x, int y) {
+    const WindowDc screen(nullptr);
+    const COLORREF c = ::GetPixel(screen.get(), x, y);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+TEST_F(PlatformFixture, Picture1GoesStraightOntoTheShownWindowAndAHiddenOneGetsItWhenShown) {
+    ::SetWindowPos(hwnd, nullptr, 40, 40, 88, 88, SWP_NOZORDER | SWP_NOACTIVATE);
+    platform.SetWindowPos(platform.FormHwnd(), tw::kHWND_TOPMOST, 0, 0, 0, 0, 0x43);
+    const tw::Surface red("Picture1", 86, 86, 0xCC2211), blue("Picture1", 86, 86, 0x1133CC);
+    platform.RefreshPicture1(red);
+    EXPECT_TRUE(pumpUntil([] { return screenPixel(80, 80) == 0xCC2211; }, std::chrono::seconds(3)));
+    platform.SetFormVisible(false);
+    platform.RefreshPicture1(blue);
+    platform.SetFormVisible(true);
+    EXPECT_TRUE(pumpUntil([] { return screenPixel(80, 80) == 0x1133CC; }, std::chrono::seconds(3)))
+        << "shown again with the picture it got while hidden: " << std::hex << screenPixel(80, 80);
+}
+
+TEST(PollPace, FullRateWhileThePointerOrCtrlChangesSlowerOnceTheyRest) {
+    using P = tw::POINT;
+    struct Step {
+        P pointer;
+        bool ctrl;
+        uint32_t at;
+        int32_t want;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"resting from the first sample on",
+         {{{5, 5}, false, 1000, 15},
+          {{5, 5}, false, 1499, 15},
+          {{5, 5}, false, 1500, 100},
+          {{5, 5}, false, 9000, 100}}},
+        {"moving keeps the full rate", {{{5, 5}, false, 0, 15}, {{6, 5}, false, 400, 15}, {{6, 6}, false, 800, 15}}},
+        {"a move after a rest: full rate again for a while",
+         {{{5, 5}, false, 0, 15},
+          {{5, 5}, false, 600, 100},
+          {{9, 5}, false, 700, 15},
+          {{9, 5}, false, 1199, 15},
+          {{9, 5}, false, 1200, 100}}},
+        {"Ctrl going down or up counts as a change",
+         {{{5, 5}, false, 0, 15},
+          {{5, 5}, false, 600, 100},
+          {{5, 5}, true, 700, 15},
+          {{5, 5}, true, 1300, 100},
+          {{5, 5}, false, 1400, 15}}},
+        {"the tick count wraps", {{{5, 5}, false, 0xFFFFFF00u, 15}, {{5, 5}, false, 0x200u, 100}}},
+    };
+    for (const auto& c : cases) {
+        PollPace pace;
+        EXPECT_EQ(pace.pollMs(), PollPace::kMovingMs) << c.what << ": before any sample";
+        for (const Step& s : c.steps) {
+            pace.sampled(s.pointer, s.ctrl, s.at);
+            EXPECT_EQ(pace.pollMs(), s.want) << c.what << " at " << s.at;
+        }
+    }
 }
 
 TEST_F(PlatformFixture, ButtonPressesOnTheFaceAreMouseDowns) {
@@ -440,6 +562,108 @@ TEST_F(PlatformFixture, IconResourceBecomesTheWindowsIcon) {
     ::DeleteObject(info.hbmMask);
 }
 
+// Dismisses every box titled `title` that shows while it lives, as the user's OK, and counts them.
+class BoxDismisser {
+public:
+    explicit BoxDismisser(const wchar_t* title) : title_(title), thread_([this] { run(); }) {}
+    ~BoxDismisser() {
+        stop_ = true;
+        thread_.join();
+    }
+    BoxDismisser(const BoxDismisser&) = delete;
+    BoxDismisser& operator=(const BoxDismisser&) = delete;
+    int seen() const { return seen_; }
+
+private:
+    void run() {
+        HWND last = nullptr;
+        while (!stop_) {
+            const HWND box = ::FindWindowW(L"#32770", title_);
+            if (box != nullptr && box != last && ::IsWindowVisible(box)) {
+                last = box;
+                ++seen_;
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+            ::Sleep(10);
+        }
+    }
+    const wchar_t* title_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> seen_{0};
+    std::thread thread_;
+};
+
+std::string clipboardText() {
+    if (!::OpenClipboard(nullptr)) return "(cannot open)";
+    const HANDLE data = ::GetClipboardData(CF_TEXT);
+    std::string text = "(none)";
+    if (data != nullptr) {
+        text = static_cast<const char*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+TEST_F(PlatformFixture, TimeStampWaitsBrieflyForAHeldClipboardElseSaysSoOnceAndLeavesIt) {
+    const auto timeStamp = [&](const std::string& text) {
+        platform.ClipboardClear();
+        platform.ClipboardSetText(text, 1);
+        ::PostMessageW(hwnd, WM_NULL, 0, 0);  // the command is over once a message comes
+        platform.DoEvents();
+    };
+    {
+        ClipboardHolder other;
+        ASSERT_TRUE(other.opened());
+        other.letGo(150);
+        const BoxDismisser boxes(L"tarnwell: Time Stamp");
+        timeStamp("stamp one");
+        EXPECT_EQ(boxes.seen(), 0) << "held for a moment: nothing to say";
+    }
+    EXPECT_EQ(clipboardText(), "stamp one");
+    {
+        const ClipboardHolder other;
+        ASSERT_TRUE(other.opened());
+        const BoxDismisser boxes(L"tarnwell: Time Stamp");
+        timeStamp("stamp two");
+        EXPECT_EQ(boxes.seen(), 1) << "held all the time: said once, not for the clear and again for the text";
+    }
+    EXPECT_EQ(clipboardText(), "stamp one") << "the clipboard as it was";
+    const BoxDismisser boxes(L"tarnwell: Time Stamp");
+    timeStamp("stamp three");  // free again: the next command tries anew
+    EXPECT_EQ(clipboardText(), "stamp three");
+    EXPECT_EQ(boxes.seen(), 0);
+}
+
+TEST_F(PlatformFixture, TheUsersWindowHasTheForegroundAgainAfterABoxOrTheDialog) {
+    const HWND other = ::CreateWindowExW(0, L"EDIT", L"the user's window", WS_OVERLAPPEDWINDOW, 300, 300, 200, 100,
+                                         nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    ::ShowWindow(other, SW_SHOW);
+    ::SetForegroundWindow(other);
+    ASSERT_TRUE(pumpUntil([&] { return ::GetForegroundWindow() == other; }, std::chrono::seconds(5)));
+    platform.SetWindowPos(platform.FormHwnd(), tw::kHWND_TOPMOST, 0, 0, 0, 0, 0x43);
+    const auto keepsForeground = [&] {
+        // Given back, and kept: no late activation takes it to the clock.
+        if (!pumpUntil([&] { return ::GetForegroundWindow() == other; }, std::chrono::seconds(3))) return false;
+        pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        return ::GetForegroundWindow() == other;
+    };
+    {
+        const BoxDismisser boxes(L"quenby dravo Timer");
+        platform.MsgBox("Get on 10 sec", tw::kMB_SYSTEMMODAL | tw::kMB_SETFOREGROUND, "quenby dravo Timer");
+        EXPECT_EQ(boxes.seen(), 1);
+    }
+    EXPECT_TRUE(keepsForeground()) << "after the alarm box";
+    tw::AlarmFields fields;
+    platform.DialogLoad(fields);
+    platform.DialogShow();
+    ASSERT_TRUE(pumpUntil([&] { return ::GetForegroundWindow() != other; }, std::chrono::seconds(3)));
+    platform.DialogHide();
+    EXPECT_TRUE(keepsForeground()) << "after the alarm dialog";
+    ::DestroyWindow(other);
+}
+
 TEST_F(PlatformFixture, ClipboardTakesTheTextAsCfText) {
     platform.ClipboardClear();
     platform.ClipboardSetText("12/20/2026 10:10", 1);
@@ -451,7 +675,9 @@ TEST_F(PlatformFixture, ClipboardTakesTheTextAsCfText) {
     ::CloseClipboard();
     EXPECT_EQ(text, "12/20/2026 10:10");
 
-    platform.ClipboardClear();
+    platform.ClipboardClear();  // alone: the clipboard closes when the command is over
+    ::PostMessageW(hwnd, WM_NULL, 0, 0);
+    platform.DoEvents();
     ASSERT_TRUE(::OpenClipboard(nullptr));
     EXPECT_EQ(::CountClipboardFormats(), 0);
     ::CloseClipboard();

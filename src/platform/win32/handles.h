@@ -45,6 +45,7 @@ inline void deleteIcon(HICON h) { ::DestroyIcon(h); }
 inline void deleteMemoryDc(HDC h) { ::DeleteDC(h); }
 inline void freeGlobal(HGLOBAL h) { ::GlobalFree(h); }
 inline void closeKernelObject(HANDLE h) { ::CloseHandle(h); }
+inline void unhook(HHOOK h) { ::UnhookWindowsHookEx(h); }
 
 using Font = Owned<HFONT, &deleteGdiObject>;
 using Brush = Owned<HBRUSH, &deleteGdiObject>;
@@ -53,6 +54,7 @@ using Icon = Owned<HICON, &deleteIcon>;
 using MemoryDc = Owned<HDC, &deleteMemoryDc>;
 using GlobalMemory = Owned<HGLOBAL, &freeGlobal>;
 using KernelObject = Owned<HANDLE, &closeKernelObject>;  // a mutex, event, ...
+using Hook = Owned<HHOOK, &unhook>;
 
 // A window's (or the screen's, for a null window) device context, released at the end of scope.
 class WindowDc {

@@ -21,16 +21,32 @@ constexpr wchar_t kTitle[] = L"tarnwell";
 // Timer1's own timer runs while it polls (and at its own rate in menus, boxes, the drag and
 // while the dialog is open); the boundary timer is a single wake at the next second or minute.
 // Every timer of the window has an id of its own: kTrayRetryTimerId (platform.h) is 3.
-constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2, kBoundaryId = 4;
-static_assert(kBoundaryId != Win32Platform::kTrayRetryTimerId);
+// kPointerSoonId: the tick a little after raw pointer motion, which comes in bursts.
+constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2, kBoundaryId = 4, kPointerSoonId = 5;
+static_assert(kBoundaryId != Win32Platform::kTrayRetryTimerId && kPointerSoonId != Win32Platform::kTrayRetryTimerId);
+
+// The tick's pointer sample, while the pointer is known to be outside the zone, is reused for
+// this long at most: the zone's corners beside the disc are no part of the window, so the
+// pointer may come into them unheard.
+constexpr DWORD kSampleMaxAgeMs = 10000;
 // A shell that is not ready yet (at logon) or busy refuses the icon: it is offered again this
 // often until it is there.
 constexpr UINT kTrayRetryMs = 1000;
 
-// Another program may hold the clipboard for a moment: ten tries over about 100 ms, then the
-// command gives up without a word, as every other failed call of the clock does.
-constexpr int kClipboardAttempts = 10;
-constexpr DWORD kClipboardPauseMs = 11;
+// Another program may hold the clipboard for a moment (a clipboard manager, a remote desktop):
+// twenty tries over about half a second, then the user is told, and the clipboard is left as
+// it was.
+constexpr int kClipboardAttempts = 20;
+constexpr DWORD kClipboardPauseMs = 25;
+
+// A boundary's wake that comes this much after the boundary keeps the timer's period; a later
+// one (the clock set, the timer's drift) is armed anew.
+constexpr int32_t kBoundarySlackMs = 30;
+
+// Giving the foreground back to another program's window: how long its thread is waited for,
+// and the pause in which it takes the message posted to it.
+constexpr UINT kHandOverWaitMs = 200;
+constexpr DWORD kHandOverPauseMs = 20;
 
 // Before a pop-up menu: input is taken as settled after this long without a message.
 constexpr DWORD kSettleQuietMs = 30, kSettleMaxMs = 300;
@@ -65,7 +81,38 @@ std::string lastErrorText() {
     return out;
 }
 
+bool ownWindow(HWND w) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(w, &process);
+    return process == ::GetCurrentProcessId();
+}
+
 }  // namespace
+
+void Win32Platform::giveForegroundBack(HWND before) const {
+    // Only while the foreground is this program's, or nobody's: a window the user went to
+    // meanwhile keeps it. The clock window itself is never given it.
+    if (before == nullptr || before == hwnd_ || ::IsWindow(before) == FALSE) return;
+    const HWND now = ::GetForegroundWindow();
+    if (now != nullptr && (now == before || !ownWindow(now))) return;
+    if (!ownWindow(before)) {
+        // The other program's thread takes a message of now before it is activated: a system
+        // that dates the keyboard's hand-over by the last message the thread took (Wine does,
+        // without a window manager) then finds the hand-over newer than the box's.
+        ::PostMessageW(before, WM_NULL, 0, 0);
+        ::SendMessageTimeoutW(before, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kHandOverWaitMs, nullptr);
+        ::Sleep(kHandOverPauseMs);
+    }
+    ::SetForegroundWindow(before);
+}
+
+void Win32Platform::tell(const std::wstring& text, const std::wstring& title) {
+    // A box of its own, above every window, that neither hides with the clock nor disables it.
+    const HWND before = ::GetForegroundWindow();
+    const Modal modal(ticks_);
+    ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+    giveForegroundBack(before);
+}
 
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {
     takeDpi(windowDpi(nullptr));  // the system's, until the window is there
@@ -82,6 +129,7 @@ bool Win32Platform::create() {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &Win32Platform::windowProc;
     wc.hInstance = instance_;
+    wc.style = CS_OWNDC;  // the face is painted every second: one DC kept for it
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     if (::RegisterClassExW(&wc) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -99,6 +147,7 @@ bool Win32Platform::create() {
         return false;
     }
     takeDpi(windowDpi(hwnd_));  // the monitor's the window was made on
+    activationGuard_.reset(::SetWindowsHookExW(WH_CBT, &Win32Platform::cbtHook, nullptr, ::GetCurrentThreadId()));
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
     // A clock running elevated gets the restarted taskbar's broadcast too: the message filter
     // lets it through from the lower integrity level of the shell.
@@ -113,6 +162,9 @@ int Win32Platform::run() {
 }
 
 void Win32Platform::dispatch(MSG& msg) {
+    // A clipboard that a command opened is closed once the command is over.
+    clipboard_.reset();
+    clipboardRefused_ = false;
     if (dialog_.handleDialogMessage(msg)) return;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
@@ -129,6 +181,20 @@ LRESULT CALLBACK Win32Platform::windowProc(HWND hwnd, UINT msg, WPARAM wParam, L
     auto* self = reinterpret_cast<Win32Platform*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self == nullptr) return ::DefWindowProcW(hwnd, msg, wParam, lParam);
     return self->handle(msg, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32Platform::cbtHook(int code, WPARAM wParam, LPARAM lParam) {
+    // The clock window is refused the activation, except for its menu and its drag: after a box
+    // or the dialog, or a click, Windows would hand it the keyboard (Wine does), and the next
+    // keys, Alt+F4 among them, would be the clock's.
+    if (code == HCBT_ACTIVATE) {
+        const HWND window = reinterpret_cast<HWND>(wParam);
+        if (::GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Win32Platform::windowProc)) {
+            const auto* self = reinterpret_cast<const Win32Platform*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (self != nullptr && self->activatable_ == 0) return 1;
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -150,12 +216,17 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_MBUTTONDOWN: onFaceMouseDown(4, wParam, lParam); return 0;
         case WM_MOUSEMOVE: onMouseMove(lParam); return 0;
         case WM_MOUSELEAVE: onMouseLeave(); return 0;
-        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;  // a click on the face leaves the focus where it is
+        case WM_INPUT:
+            onRawInput();
+            break;  // DefWindowProc cleans up after it
+        // A click on the face leaves the focus where it is.
+        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
         case WM_WINDOWPOSCHANGED: onWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam)); break;
         // The clock set, the machine back from sleep, the screens changed: the time and the place
         // of the next boundary may have moved; a change of screens may have left the clock off them.
         case WM_TIMECHANGE: ticks_.clockChanged(); return 0;
         case WM_DISPLAYCHANGE:
+            sampleHeld_ = false;
             ticks_.clockChanged();
             onScreensChanged();
             break;
@@ -184,6 +255,15 @@ void Win32Platform::onPaint() {
     const Painting paint(hwnd_);
     RECT client{};
     ::GetClientRect(hwnd_, &client);
+    const SIZE shown = paintPicture(paint.dc());
+    // The margin right of and below Picture1 shows the boxes' background.
+    const RECT right{shown.cx, 0, client.right, client.bottom};
+    const RECT below{0, shown.cy, shown.cx, client.bottom};
+    ::FillRect(paint.dc(), &right, background_.get());
+    ::FillRect(paint.dc(), &below, background_.get());
+}
+
+SIZE Win32Platform::paintPicture(HDC dc) const {
     int shownW = 0, shownH = 0;
     if (picture_ != nullptr && picture_->width > 0 && picture_->height > 0) {
         shownW = picture_->width;
@@ -197,14 +277,10 @@ void Win32Platform::onPaint() {
         bmi.bmiHeader.biCompression = BI_RGB;
         // 0x00RRGGBB in memory is the blue, green, red, unused byte order of a 32-bit DIB.
         // The source rectangle of a top-down DIB counts from its top row.
-        ::StretchDIBits(paint.dc(), 0, 0, shownW, shownH, 0, 0, shownW, shownH, picture_->pixels.data(), &bmi,
-                        DIB_RGB_COLORS, SRCCOPY);
+        ::StretchDIBits(dc, 0, 0, shownW, shownH, 0, 0, shownW, shownH, picture_->pixels.data(), &bmi, DIB_RGB_COLORS,
+                        SRCCOPY);
     }
-    // The margin right of and below Picture1 shows the boxes' background.
-    const RECT right{shownW, 0, client.right, client.bottom};
-    const RECT below{0, shownH, shownW, client.bottom};
-    ::FillRect(paint.dc(), &right, background_.get());
-    ::FillRect(paint.dc(), &below, background_.get());
+    return {shownW, shownH};
 }
 
 void Win32Platform::onTimer(WPARAM id) {
@@ -213,10 +289,20 @@ void Win32Platform::onTimer(WPARAM id) {
         return;
     }
     if (events_ == nullptr) return;
-    if (id == kTimer1Id) {
+    if (id == kPointerSoonId) {
+        ::KillTimer(hwnd_, kPointerSoonId);
+        pointerSoon_ = false;
+        ticks_.pointerMessage();
+    } else if (id == kTimer1Id) {
         ticks_.timer1Fired();
     } else if (id == kBoundaryId) {
-        ::KillTimer(hwnd_, kBoundaryId);  // a single wake; the tick arms the next
+        // At a boundary: from now on a wake every second (or minute), unless the tick asks for
+        // another one or none.
+        const int32_t period = secondsShown_ ? 1000 : 60000;
+        if (boundaryPeriodMs_ != period) {
+            ::SetTimer(hwnd_, kBoundaryId, static_cast<UINT>(period), nullptr);
+            boundaryPeriodMs_ = period;
+        }
         ticks_.boundaryFired();
     } else if (id == kTimer2Id) {
         events_->Timer2_Timer();
@@ -226,6 +312,7 @@ void Win32Platform::onTimer(WPARAM id) {
 void Win32Platform::onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at) {
     const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
     // Only Picture1 has a mouse-down handler; the two-pixel margin beside it is Form1's.
+    sampleHeld_ = false;
     const int size = picture_ != nullptr ? picture_->width : artgen::faceGeometry(FormScale()).picture;
     if (events_ == nullptr || x < 0 || y < 0 || x >= size || y >= size) return;
     int16_t shift = 0;
@@ -248,6 +335,7 @@ void Win32Platform::onMouseMove(LPARAM lParam) {
             TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
             trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
         }
+        sampleHeld_ = false;
         ticks_.pointerMessage();
     }
     if (events_ != nullptr) events_->Form_MouseMove(0, 0, static_cast<float>(LOWORD(lParam)), 0);
@@ -256,7 +344,43 @@ void Win32Platform::onMouseMove(LPARAM lParam) {
 
 void Win32Platform::onMouseLeave() {
     trackingLeave_ = false;
+    sampleHeld_ = false;
     ticks_.pointerMessage();
+}
+
+void Win32Platform::onRawInput() {
+    // The pointer moved somewhere while the clock is hidden: a tick soon sees whether it came
+    // into the zone (once for a burst of motion).
+    sampleHeld_ = false;
+    if (!pointerSoon_ && hwnd_ != nullptr)
+        pointerSoon_ = ::SetTimer(hwnd_, kPointerSoonId, static_cast<UINT>(tw::kTickPollMs), nullptr) != 0;
+}
+
+bool Win32Platform::hearsPointer() {
+    if (FormVisible()) return true;
+    // Hidden, the window hears no pointer: raw motion of the mouse, wherever it is, tells instead.
+    if (!rawInput_ && hwnd_ != nullptr) {
+        const RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_INPUTSINK, hwnd_};  // generic desktop, mouse
+        rawInput_ = ::RegisterRawInputDevices(&mouse, 1, sizeof mouse) != FALSE;
+    }
+    return rawInput_;
+}
+
+void Win32Platform::stopRawInput() {
+    if (!rawInput_) return;
+    const RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_REMOVE, nullptr};
+    ::RegisterRawInputDevices(&mouse, 1, sizeof mouse);
+    rawInput_ = false;
+}
+
+bool Win32Platform::sampleHolds() {
+    // The pointer is known to be outside the zone: the last sample found it there, the shown
+    // window has heard of no pointer since, and the sample is recent. Only a boundary's tick
+    // reuses it; a poll samples anew.
+    if (!sampleHeld_ || ticks_.timer1Ms() != 0 || !FormVisible()) return false;
+    if (::GetTickCount() - sampledAt_ >= kSampleMaxAgeMs) return false;
+    const std::optional<tw::TickWatch> zone = watch();
+    return zone && !tw::inHideZone(*zone, tickPointer_);
 }
 
 void Win32Platform::onClosedBySystem() {
@@ -297,32 +421,50 @@ std::string Win32Platform::GetPrivateProfileStringA(const char* section, const c
 int32_t Win32Platform::WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                                   const char* path) {
     if (writeProfileString(section, key, value, path)) return 1;
-    // Said once a run, in a box of its own that neither hides with the clock nor disables it.
+    // Said once a run.
     if (!toldSaveFailed_) {
         toldSaveFailed_ = true;
-        const std::wstring text = L"tarnwell cannot save its settings to\n" + widen(path) + L"\n" +
-                                  widen(lastErrorText()) +
-                                  L"\n\nThe place of the clock, the second hand and the alarms will not be kept.";
-        ::MessageBoxW(nullptr, text.c_str(), L"tarnwell: settings not saved",
-                      MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+        tell(L"tarnwell cannot save its settings to\n" + widen(path) + L"\n" + widen(lastErrorText()) +
+                 L"\n\nThe place of the clock, the second hand and the alarms will not be kept.",
+             L"tarnwell: settings not saved");
     }
     return 0;
 }
 
 int32_t Win32Platform::GetCursorPos(tw::POINT& pt) {
+    // Known to be where the last sample found it, outside the zone: no query.
+    reusedSample_ = sampleHolds();
+    if (reusedSample_) {
+        pt = tickPointer_;
+        return 1;
+    }
+    ++pointerQueries_;
     ::POINT p{};
     const BOOL ok = ::GetCursorPos(&p);
     if (ok) pt.x = p.x, pt.y = p.y;
     if (ok) tickPointer_ = pt;
+    sampleHeld_ = ok != FALSE;
+    sampledAt_ = ::GetTickCount();
     return ok;
 }
 
-int16_t Win32Platform::GetAsyncKeyState(int32_t vk) { return ::GetAsyncKeyState(vk); }
+int16_t Win32Platform::GetAsyncKeyState(int32_t vk) {
+    // With the pointer's sample reused, Ctrl as it was found with it: outside the zone the
+    // tick does the same either way.
+    if (reusedSample_ && vk == tw::kVK_CONTROL) return ctrlState_;
+    ++pointerQueries_;
+    const int16_t state = ::GetAsyncKeyState(vk);
+    if (vk == tw::kVK_CONTROL) ctrlState_ = state;
+    return state;
+}
 
 int32_t Win32Platform::SetWindowPos(tw::HWND hwnd, tw::HWND insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
                                     uint32_t flags) {
     // The clock never takes the focus: its shows leave the active window as it is.
-    if (toHwnd(hwnd) == hwnd_) flags |= SWP_NOACTIVATE;
+    if (toHwnd(hwnd) == hwnd_) {
+        flags |= SWP_NOACTIVATE;
+        if ((flags & SWP_SHOWWINDOW) != 0) stopRawInput();
+    }
     return ::SetWindowPos(toHwnd(hwnd), toHwnd(insertAfter), x, y, cx, cy, flags);
 }
 
@@ -345,8 +487,11 @@ int32_t Win32Platform::SendMessageA(tw::HWND hwnd, uint32_t msg, int32_t wParam,
     const bool drag = toHwnd(hwnd) == hwnd_ && msg == WM_NCLBUTTONDOWN;
     const HWND before = drag ? ::GetForegroundWindow() : nullptr;
     const bool wasDragging = std::exchange(dragging_, dragging_ || drag);
+    sampleHeld_ = false;
+    if (drag) ++activatable_;
     const auto result =
         ::SendMessageA(toHwnd(hwnd), msg, static_cast<WPARAM>(wParam), reinterpret_cast<LPARAM>(lParam));
+    if (drag) --activatable_;
     dragging_ = wasDragging;
     if (drag && hwnd_ != nullptr) {
         const RECT r = windowRect();
@@ -427,7 +572,12 @@ double Win32Platform::FormTop() { return windowRect().top * twipsPerPixelY_; }
 void Win32Platform::SetFormVisible(bool visible) {
     // Coming back does not take the keyboard focus from the program the user is in. Owned
     // windows (the alarm dialog) stay as they are: only minimizing would hide them with it.
-    if (hwnd_ != nullptr) ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    // The tick hides a hidden window again at every poll while the pointer rests on it: that
+    // asks nothing of the system.
+    if (hwnd_ == nullptr || visible == FormVisible()) return;
+    ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    sampleHeld_ = false;  // a hidden window heard nothing meanwhile
+    if (visible) stopRawInput();
 }
 
 bool Win32Platform::FormVisible() { return hwnd_ != nullptr && ::IsWindowVisible(hwnd_) != FALSE; }
@@ -458,6 +608,8 @@ void Win32Platform::restartTimer(tw::TimerId id) {
 
 void Win32Platform::tick() {
     if (events_ != nullptr) events_->Timer1_Timer();
+    reusedSample_ = false;
+    pace_.sampled(tickPointer_, ctrlState_ < 0, ::GetTickCount());
 }
 
 void Win32Platform::setTimer1(int32_t ms) {
@@ -469,8 +621,16 @@ void Win32Platform::setTimer1(int32_t ms) {
 
 void Win32Platform::setBoundary(int32_t ms) {
     if (hwnd_ == nullptr) return;
-    if (ms > 0) ::SetTimer(hwnd_, kBoundaryId, static_cast<UINT>(ms), nullptr);  // replaces the one armed
-    else ::KillTimer(hwnd_, kBoundaryId);
+    if (ms <= 0) {
+        ::KillTimer(hwnd_, kBoundaryId);
+        boundaryPeriodMs_ = 0;
+        return;
+    }
+    // Once woken at a boundary, the timer runs on at the boundary's period: a wake asked for a
+    // whole period (less the moment since the boundary) from now is the one it brings anyway.
+    if (boundaryPeriodMs_ > 0 && ms <= boundaryPeriodMs_ && ms >= boundaryPeriodMs_ - kBoundarySlackMs) return;
+    ::SetTimer(hwnd_, kBoundaryId, static_cast<UINT>(ms), nullptr);  // replaces the one armed
+    boundaryPeriodMs_ = 0;
 }
 
 void Win32Platform::SetSecondsShown(bool shown) {
@@ -483,6 +643,7 @@ std::optional<tw::TickWatch> Win32Platform::watch() {
 }
 
 void Win32Platform::UnloadForm() {
+    stopRawInput();
     dialog_.destroy();
     if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
     picture_ = nullptr;
@@ -553,9 +714,11 @@ tw::Surface Win32Platform::LoadResPicture(int id) {
 
 void Win32Platform::RefreshPicture1(const tw::Surface& image) {
     picture_ = &image;
-    if (hwnd_ == nullptr) return;
-    ::InvalidateRect(hwnd_, nullptr, FALSE);
-    ::UpdateWindow(hwnd_);
+    // Straight onto the window, through its own DC: no invalidation and paint message each
+    // second. A hidden window is painted whole when it shows again.
+    if (hwnd_ == nullptr || !FormVisible()) return;
+    const WindowDc dc(hwnd_);
+    paintPicture(dc.get());
 }
 
 std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
@@ -568,10 +731,12 @@ std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
     // foreground; the posted message lets it close on the next click after it returns (also
     // from the tray). Then the window the user was in gets the foreground back.
     const HWND before = ::GetForegroundWindow();
+    ++activatable_;
     ::SetForegroundWindow(hwnd_);
     const Modal modal(ticks_);
     const UINT id =
         static_cast<UINT>(::TrackPopupMenu(built.menu.get(), trackFlags(flags), at.x, at.y, 0, hwnd_, nullptr));
+    --activatable_;
     ::PostMessageW(hwnd_, WM_NULL, 0, 0);
     if (before != nullptr && before != hwnd_ && hwnd_ != nullptr && ::GetForegroundWindow() == hwnd_)
         ::SetForegroundWindow(before);
@@ -581,8 +746,15 @@ std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
 int32_t Win32Platform::MsgBox(const std::string& text, int32_t style, const std::string& title) {
     // A system-modal box has no owner: it must not hide with the clock, nor disable it.
     const HWND owner = (style & tw::kMB_SYSTEMMODAL) != 0 ? nullptr : hwnd_;
-    const Modal modal(ticks_);
-    return ::MessageBoxA(owner, utf8ToAnsi(text).c_str(), utf8ToAnsi(title).c_str(), static_cast<UINT>(style));
+    // Once it is dismissed, the window the user was in has the keyboard again, not the clock.
+    const HWND before = ::GetForegroundWindow();
+    int32_t result = 0;
+    {
+        const Modal modal(ticks_);
+        result = ::MessageBoxA(owner, utf8ToAnsi(text).c_str(), utf8ToAnsi(title).c_str(), static_cast<UINT>(style));
+    }
+    giveForegroundBack(before);
+    return result;
 }
 
 tw::SYSTEMTIME Win32Platform::Now() {
@@ -598,14 +770,32 @@ std::string Win32Platform::FormatShortDate(const tw::SYSTEMTIME& t) {
     return n > 0 ? ansiToUtf8(std::string(buf, static_cast<size_t>(n - 1))) : std::string();
 }
 
+bool Win32Platform::openClipboard() {
+    if (clipboard_ && clipboard_->opened()) return true;
+    if (clipboardRefused_) return false;  // the user has been told
+    clipboard_.emplace(hwnd_, kClipboardAttempts, kClipboardPauseMs);
+    if (clipboard_->opened()) return true;
+    clipboard_.reset();
+    clipboardRefused_ = true;
+    tell(
+        L"tarnwell cannot copy the time stamp: another program is holding the clipboard.\n\n"
+        L"The clipboard is left as it was. Choose Time Stamp again in a moment.",
+        L"tarnwell: Time Stamp");
+    return false;
+}
+
 void Win32Platform::ClipboardClear() {
-    const Clipboard clipboard(hwnd_, kClipboardAttempts, kClipboardPauseMs);
-    if (clipboard.opened()) ::EmptyClipboard();
+    // The clipboard stays open for the text that follows: the clear and the text are one change,
+    // or none.
+    if (openClipboard()) ::EmptyClipboard();
 }
 
 void Win32Platform::ClipboardSetText(const std::string& text, int format) {
-    const Clipboard clipboard(hwnd_, kClipboardAttempts, kClipboardPauseMs);
-    if (!clipboard.opened()) return;
+    if (!openClipboard()) return;
+    struct Closing {  // the text is the command's last step: the clipboard closes after it
+        std::optional<Clipboard>& clipboard;
+        ~Closing() { clipboard.reset(); }
+    } closing{clipboard_};
     const std::string ansi = utf8ToAnsi(text);
     GlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, ansi.size() + 1));
     if (!memory) return;
@@ -621,6 +811,8 @@ void Win32Platform::DialogLoad(tw::AlarmFields& fields) {
 }
 
 void Win32Platform::DialogShow() {
+    const HWND before = ::GetForegroundWindow();
+    if (before != dialog_.hwnd() && before != hwnd_) beforeDialog_ = before;
     dialog_.show();
     ticks_.setDialogOpen(true);
 }
@@ -628,6 +820,7 @@ void Win32Platform::DialogShow() {
 void Win32Platform::DialogHide() {
     dialog_.hide();
     ticks_.setDialogOpen(false);
+    giveForegroundBack(std::exchange(beforeDialog_, nullptr));
 }
 
 void Win32Platform::DialogFieldsChanged() { dialog_.reload(); }
@@ -635,6 +828,7 @@ void Win32Platform::DialogFieldsChanged() { dialog_.reload(); }
 void Win32Platform::DialogUnload() {
     dialog_.destroy();
     ticks_.setDialogOpen(false);
+    giveForegroundBack(std::exchange(beforeDialog_, nullptr));
 }
 
 }  // namespace tw_win32

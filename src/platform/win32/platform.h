@@ -10,6 +10,7 @@
 #include "platform/ticks.h"
 #include "platform/win32/alarmdialog.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/pace.h"
 #include "platform/win32/tray.h"
 
 namespace tw_win32 {
@@ -100,6 +101,9 @@ public:
 
     // The timer that offers a tray icon the shell refused again, while it refuses.
     static constexpr UINT_PTR kTrayRetryTimerId = 3;
+    // For tests: the pointer and key queries the ticks made of Windows (not answered from the
+    // last sample).
+    size_t pointerQueries() const { return pointerQueries_; }
 
 private:
     struct Timer {
@@ -108,13 +112,20 @@ private:
     };
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK cbtHook(int code, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
     // The named handlers of the clock window's messages.
     void onPaint();
+    // Picture1 at the client area's corner; the size it covers.
+    SIZE paintPicture(HDC dc) const;
     void onTimer(WPARAM id);
     void onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at);
     void onMouseMove(LPARAM lParam);
     void onMouseLeave();
+    void onRawInput();
+    // The pointer's sample is known to hold: the tick may reuse it.
+    bool sampleHolds();
+    void stopRawInput();
     void onClosedBySystem();
     void onTaskbarCreated();
     // Offers the kept tray record to the shell again, until the icon is there.
@@ -129,6 +140,14 @@ private:
     void onDpiChanged(WPARAM wParam, LPARAM lParam);
     HICON trayIconFor(HICON icon);
 
+    // A box of the clock's own with an OK button; afterwards the foreground is given back.
+    void tell(const std::wstring& text, const std::wstring& title);
+    // The window that had the foreground before a box or the dialog gets it back, unless the
+    // user went to another program meanwhile.
+    void giveForegroundBack(HWND before) const;
+    // The clipboard for a command, opened once; false, the user told once, while another
+    // program holds it.
+    bool openClipboard();
     void dispatch(MSG& msg);
     void settleInput();
     void restartTimer(tw::TimerId id);
@@ -146,7 +165,9 @@ private:
     void setTimer1(int32_t ms) override;
     void setBoundary(int32_t ms) override;
     tw::POINT tickPointer() override { return tickPointer_; }
-    bool hearsPointer() override { return FormVisible(); }
+    // Shown: its own pointer messages; hidden: the mouse's raw motion.
+    bool hearsPointer() override;
+    int32_t pollMs() override { return pace_.pollMs(); }
     tw::SYSTEMTIME now() override { return Now(); }
     std::optional<tw::TickWatch> watch() override;
     bool secondsShown() override { return secondsShown_; }
@@ -164,7 +185,16 @@ private:
     std::array<Timer, 2> timers_{};
     tw::TickDelivery ticks_{*this};  // when Timer1 ticks
     tw::POINT tickPointer_;          // the pointer as GetCursorPos last found it
-    bool trackingLeave_ = false;     // a WM_MOUSELEAVE is asked for
+    int16_t ctrlState_ = 0;          // ... and Ctrl, as GetAsyncKeyState
+    DWORD sampledAt_ = 0;            // when (GetTickCount)
+    bool sampleHeld_ = false;        // no pointer news since: the sample may hold
+    bool reusedSample_ = false;      // the running tick was answered from the sample
+    size_t pointerQueries_ = 0;
+    PollPace pace_;                 // how often the poll runs
+    bool rawInput_ = false;         // the mouse's raw motion is asked for (hidden)
+    bool pointerSoon_ = false;      // a tick is due soon after raw motion
+    int32_t boundaryPeriodMs_ = 0;  // the boundary timer runs on at this period (0: a single wake)
+    bool trackingLeave_ = false;    // a WM_MOUSELEAVE is asked for
     Icon icon_;
     Icon smallIcon_;  // the same icon at the small size: the window's small icon and the tray's
     int iconId_ = 0;
@@ -173,7 +203,12 @@ private:
     std::optional<NOTIFYICONDATAA> trayIcon_;  // the record last added, while not deleted
     UINT taskbarCreated_ = 0;                  // the message a restarted taskbar broadcasts
     AlarmDialogView dialog_;
-    bool toldSaveFailed_ = false;  // the user was told that a save failed
+    bool toldSaveFailed_ = false;         // the user was told that a save failed
+    std::optional<Clipboard> clipboard_;  // opened by the command that runs now
+    bool clipboardRefused_ = false;       // ... or refused to it, and the user told
+    HWND beforeDialog_ = nullptr;         // the foreground window when the dialog was shown
+    Hook activationGuard_;                // refuses the clock window the activation ...
+    int activatable_ = 0;                 // ... except while its menu or its drag runs
 
     bool dragging_ = false;                 // inside the caption drag's move loop
     std::optional<::POINT> reportedPlace_;  // the real place last reported to the core
