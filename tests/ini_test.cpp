@@ -4,6 +4,7 @@
 #include "platform/ini.h"
 
 #include "ini_cases.h"
+#include "posix_fixtures.h"
 
 namespace tw_test {
 const IniBinding kIniBinding{&tw::ini::getInt, &tw::ini::writeString, true};
@@ -557,48 +558,7 @@ TEST_F(IniFileTest, KilledSavesLeaveOneStrayAtMostAndTheNextSaveNone) {
 // ---------------------------------------------------------------------------------------------
 // A lock that another program holds.
 
-// A process that holds a lock on the file (flock, as any program can take on a file it may
-// read) until end(), or ten seconds at most.
-struct LockHolder {
-    pid_t pid = -1;
-    int release = -1;
-    LockHolder(const std::string& path, int how) {
-        int ready[2], hold[2];
-        if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(hold[1]);
-            ::close(ready[0]);
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            const bool held = fd >= 0 && ::flock(fd, how) == 0;
-            (void)::write(ready[1], held ? "y" : "n", 1);
-            pollfd wait{hold[0], POLLIN, 0};
-            (void)::poll(&wait, 1, 10000);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(hold[0]);
-        release = hold[1];
-        char c = 'n';
-        if (::read(ready[0], &c, 1) != 1 || c != 'y') pid = -1;
-        ::close(ready[0]);
-    }
-    // Whether someone holds a lock on the file.
-    static bool held(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        ::close(fd);
-        return taken;
-    }
-    void end() {
-        if (release >= 0) ::close(release);
-        release = -1;
-        int status = 0;
-        if (pid > 0) ::waitpid(pid, &status, 0);
-        pid = -1;
-    }
-    ~LockHolder() { end(); }
-};
+using tw::test::LockHolder;  // a lock that another process holds on the file
 
 TEST_F(IniFileTest, ASaveNeverWaitsForAnotherProgramsLockAndLandsTheLatestValuesOnceItIsFree) {
     for (const int how : {LOCK_SH, LOCK_EX}) {

@@ -21,6 +21,7 @@ add_executable(qt_test
   ${CMAKE_CURRENT_LIST_DIR}/qt/crossings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/scale_test.cpp
 )
+target_include_directories(qt_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})  # posix_fixtures.h
 target_link_libraries(qt_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warnings)
 gtest_discover_tests(qt_test DISCOVERY_TIMEOUT 60)
 

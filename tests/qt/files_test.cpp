@@ -28,23 +28,14 @@
 #include "platform/ini.h"
 #include "platform/qt/plainsession.h"
 #include "platform/qt/platform.h"
+#include "posix_fixtures.h"
 
 namespace tw::qt::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        char name[] = "/tmp/tarnwell-files-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using Folder = tw::test::TempFolder;
 
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -152,47 +143,12 @@ TEST(FirstSave, SeedLargerThanTheEngineReadsIsNotCopiedAndTheSavesGoOn) {
 namespace tw::qt::test {
 namespace {
 
-// A process that holds a shared lock on the file, as any reader of it may, until end().
-struct SharedLock {
-    pid_t pid = -1;
-    int release = -1;
-    explicit SharedLock(const std::string& path) {
-        int ready[2], hold[2];
-        if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(hold[1]);
-            ::close(ready[0]);
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            const bool held = fd >= 0 && ::flock(fd, LOCK_SH) == 0;
-            (void)::write(ready[1], held ? "y" : "n", 1);
-            char c;
-            (void)::read(hold[0], &c, 1);  // until the test closes its end
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(hold[0]);
-        release = hold[1];
-        char c = 'n';
-        if (::read(ready[0], &c, 1) != 1 || c != 'y') pid = -1;
-        ::close(ready[0]);
-    }
-    void end() {
-        if (release >= 0) ::close(release);
-        release = -1;
-        int status = 0;
-        if (pid > 0) ::waitpid(pid, &status, 0);
-        pid = -1;
-    }
-    ~SharedLock() { end(); }
-};
-
 TEST(SaveRetry, TheBackendTriesAWaitingSaveAgainOnItsEventLoopUntilItLands) {
     Folder tmp;
     const fs::path file = tmp.path / "tarnwell.ini";
     std::ofstream(file, std::ios::binary) << kSeedHead;
     QtPlatform platform(std::make_unique<PlainSession>());
-    SharedLock lock(file.string());
+    tw::test::LockHolder lock(file.string(), LOCK_SH);
     ASSERT_GT(lock.pid, 0);
     EXPECT_EQ(platform.WritePrivateProfileStringA("wx", "wx", "9", file.c_str()), 1);
     EXPECT_EQ(contents(file), kSeedHead) << "written while the lock was held";

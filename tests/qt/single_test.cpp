@@ -13,23 +13,14 @@
 #include <string>
 
 #include "platform/qt/single.h"
+#include "posix_fixtures.h"
 
 namespace tw::qt::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    std::string path;
-    Folder() {
-        char name[] = "/tmp/tarnwell-claim-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using Folder = tw::test::TempFolder;
 
 // Sets an environment variable (or unsets it) for the scope.
 class Env {
@@ -52,30 +43,32 @@ private:
 constexpr uid_t kNobody = 65534;
 
 TEST(ClaimKey, EverySpellingOfOneFileMadeOrNotIsOnePath) {
-    Folder tmp;
-    fs::create_directories(tmp.path + "/real/sub");
-    fs::create_symlink(tmp.path + "/real", tmp.path + "/link");
-    const std::string real = canonicalPath(tmp.path) + "/real";
+    Folder folder;
+    const std::string root = folder.path.string();
+    fs::create_directories(root + "/real/sub");
+    fs::create_symlink(root + "/real", root + "/link");
+    const std::string real = canonicalPath(root) + "/real";
     struct Case {
         std::string spelled, canonical;
     } cases[] = {
-        {tmp.path + "/real/tarnwell.ini", real + "/tarnwell.ini"},
-        {tmp.path + "/link/tarnwell.ini", real + "/tarnwell.ini"},                            // through a link
-        {tmp.path + "/real/sub/../tarnwell.ini", real + "/tarnwell.ini"},                     // ".."
-        {tmp.path + "/link/new/tarnwell/tarnwell.ini", real + "/new/tarnwell/tarnwell.ini"},  // not made yet
-        {tmp.path + "/link//new/tarnwell.ini", real + "/new/tarnwell.ini"},
+        {root + "/real/tarnwell.ini", real + "/tarnwell.ini"},
+        {root + "/link/tarnwell.ini", real + "/tarnwell.ini"},                            // through a link
+        {root + "/real/sub/../tarnwell.ini", real + "/tarnwell.ini"},                     // ".."
+        {root + "/link/new/tarnwell/tarnwell.ini", real + "/new/tarnwell/tarnwell.ini"},  // not made yet
+        {root + "/link//new/tarnwell.ini", real + "/new/tarnwell.ini"},
     };
     for (const Case& c : cases) EXPECT_EQ(canonicalPath(c.spelled), c.canonical) << c.spelled;
 }
 
 TEST(ClaimFolder, TheRuntimeFolderWhenTheUsersOwnElseTheSettingsFolder) {
-    Folder tmp;
-    const std::string good = tmp.path + "/run", open = tmp.path + "/open", config = tmp.path + "/config/tarnwell";
+    Folder folder;
+    const std::string root = folder.path.string();
+    const std::string good = root + "/run", open = root + "/open", config = root + "/config/tarnwell";
     fs::create_directory(good);
     fs::create_directory(open);
     ::chmod(good.c_str(), 0700);
     ::chmod(open.c_str(), 0755);
-    fs::create_directory_symlink(good, tmp.path + "/linked");
+    fs::create_directory_symlink(good, root + "/linked");
     struct Case {
         const char* what;
         std::optional<std::string> runtime;
@@ -85,8 +78,8 @@ TEST(ClaimFolder, TheRuntimeFolderWhenTheUsersOwnElseTheSettingsFolder) {
         {"unset", std::nullopt, config},
         {"a runtime folder others may enter", open, config},
         {"a relative path", std::string("run"), config},
-        {"a link", tmp.path + "/linked", config},
-        {"missing", tmp.path + "/missing", config},
+        {"a link", root + "/linked", config},
+        {"missing", root + "/missing", config},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,26 +96,26 @@ TEST(ClaimFolder, TheRuntimeFolderWhenTheUsersOwnElseTheSettingsFolder) {
 // the claim goes to the victim's settings folder and still holds.
 TEST(ClaimFolder, AFallbackFolderSquattedByAnotherUserTakesNoClaimAway) {
     if (::geteuid() != 0) GTEST_SKIP() << "making a folder of another user needs root";
-    Folder tmp;
+    Folder folder;
+    const std::string root = folder.path.string();
     const passwd* me = ::getpwuid(::geteuid());
     ASSERT_NE(me, nullptr);
-    const std::string squatted = tmp.path + "/runtime-" + me->pw_name;
+    const std::string squatted = root + "/runtime-" + me->pw_name;
     fs::create_directory(squatted);
     ASSERT_EQ(::chown(squatted.c_str(), kNobody, kNobody), 0);
     ::chmod(squatted.c_str(), 0700);
     const Env noRuntime("XDG_RUNTIME_DIR", nullptr);
-    const Env temp("TMPDIR", tmp.path.c_str());
-    const Env config("XDG_CONFIG_HOME", (tmp.path + "/config").c_str());
+    const Env temp("TMPDIR", root.c_str());
+    const Env config("XDG_CONFIG_HOME", (root + "/config").c_str());
 
-    const std::string settings = tmp.path + "/program/tarnwell.ini";
+    const std::string settings = root + "/program/tarnwell.ini";
     SingleClock first, second, other;
     EXPECT_TRUE(first.claim(settings, [] {}));
     EXPECT_FALSE(second.claim(settings, [] {})) << "two clocks on one settings file";
-    EXPECT_TRUE(other.claim(tmp.path + "/elsewhere/tarnwell.ini", [] {}));
+    EXPECT_TRUE(other.claim(root + "/elsewhere/tarnwell.ini", [] {}));
     EXPECT_TRUE(fs::is_empty(squatted));
     int locks = 0;
-    for (const auto& e : fs::directory_iterator(tmp.path + "/config/tarnwell"))
-        locks += e.path().extension() == ".lock";
+    for (const auto& e : fs::directory_iterator(root + "/config/tarnwell")) locks += e.path().extension() == ".lock";
     EXPECT_EQ(locks, 2);
 }
 
