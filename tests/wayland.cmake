@@ -13,9 +13,10 @@ target_link_libraries(qt_xwayland_test PRIVATE tarnwell_qt GTest::gtest tarnwell
 gtest_discover_tests(qt_xwayland_test DISCOVERY_TIMEOUT 60)
 
 # Real compositors nested on an Xvfb (nested.py), the pointer moved by XTEST there: GNOME's
-# mutter and KDE's kwin_wayland (mutter, kwin-wayland, dbus-daemon, foot, xvfb, imagemagick, libxtst6).
+# mutter, KDE's kwin_wayland and weston (mutter, kwin-wayland, weston, dbus-daemon, foot, xvfb,
+# imagemagick, libxtst6).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-foreach(name IN ITEMS mutter kwin)
+foreach(name IN ITEMS mutter kwin weston)
   add_test(NAME wayland_${name}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/wayland/${name}_test.py $<TARGET_FILE:tarnwell>)
   set_tests_properties(wayland_${name} PROPERTIES TIMEOUT 300 LABELS e2e)

@@ -48,11 +48,11 @@ def start(session, binary, at):
     return clock, look
 
 
-def comes_back_onto_foot_and_the_desktop(session, binary):
-    # The clock half over foot's left edge: passes leave it onto foot and onto the desktop.
+def comes_back_onto_foot_and_the_desktop(session, binary, at=None, starts=start):
+    # The clock half over foot's left edge (or at `at`): passes leave it onto foot and onto the desktop.
     fx, fy, fw, fh = session.foot_rect
-    at = (fx - SIZE // 4, fy + fh // 2 - SIZE // 2)
-    clock, look = start(session, binary, at)
+    at = at or (fx - SIZE // 4, fy + fh // 2 - SIZE // 2)
+    clock, look = starts(session, binary, at)
     worst = 0.0
     for name, begin, inside, edge, away in common.passes(*at):
         session.place_pointer(*begin)

@@ -111,6 +111,10 @@ class NestedSession(DisplayTools):
             self.env["XAUTHORITY"] = client["XAUTHORITY"]
         wait_for(lambda: subprocess.run(["xwininfo", "-root"], env=self.env, capture_output=True,
                                         timeout=DEFAULT_TIMEOUT).returncode == 0, "Xwayland to answer", timeout=20)
+        if self.compositor == "weston":
+            # weston's pointer starts at its output's top-left and moves by the host pointer's
+            # steps: the host pointer goes there too, and from then on both are at one place.
+            self.place_pointer(0, 0)
         if foot:
             self.start_foot()
 
@@ -198,3 +202,22 @@ class NestedSession(DisplayTools):
         """Keys typed on the seat (XTEST on the Xvfb: the compositor's keyboard)."""
         subprocess.run(["xdotool", "key"] + list(names), env=dict(self.env, DISPLAY=self.outer), check=True,
                        timeout=DEFAULT_TIMEOUT)
+
+
+def main(compositor, cases, foot=True, logs=("compositor", "tarnwell")):
+    """Runs each case (a function of the session and the binary) in a session of its own, and
+    shows the ends of the logs where one fails."""
+    def in_session(case):
+        def run(binary):
+            session = NestedSession(compositor, foot=foot)
+            try:
+                case(session, binary)
+            except Exception:
+                for log in logs:
+                    print(f"--- {log}.log (last lines)\n" + "\n".join(session.log(log).splitlines()[-15:]))
+                raise
+            finally:
+                session.close()
+        return run
+
+    harness.main([(name, in_session(case)) for name, case in cases])

@@ -102,6 +102,18 @@ TEST(XwaylandCorrection, AStalePlaceInsideTheWindowGoesJustLeftOfIt) {
     }
 }
 
+// Only weston's window manager is bypassed: under the others the managed window is round and
+// at its place already, and bypassing them would lose what they keep (above, the focus for menus).
+TEST(XwaylandCorrection, OnlyWestonsWindowManagerIsBypassed) {
+    const struct {
+        const char* name;
+        bool bypassed;
+    } cases[] = {
+        {"Weston WM", true}, {"GNOME Shell", false}, {"Mutter", false}, {"KWin", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(xwayland::bypassesManager(c.name), c.bypassed) << '"' << c.name << '"';
+}
+
 }  // namespace
 }  // namespace tw::qt
 

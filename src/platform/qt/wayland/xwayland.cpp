@@ -18,4 +18,6 @@ Hide hideFor(bool over) { return over ? Hide::SeeThrough : Hide::Unmap; }
 
 bool unmapAfterTick(bool seeThrough, bool over) { return seeThrough && !over; }
 
+bool bypassesManager(std::string_view managerName) { return managerName == "Weston WM"; }
+
 }  // namespace tw::qt::xwayland

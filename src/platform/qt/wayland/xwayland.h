@@ -14,6 +14,7 @@
 #include <QRect>
 
 #include <optional>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/qt/clocksession.h"
@@ -38,5 +39,12 @@ Hide hideFor(bool over);
 // After a tick: a see-through window the pointer has left (hidden by the hide toggle rather
 // than by the pointer) is unmapped, since nothing needs its crossings until it shows again.
 bool unmapAfterTick(bool seeThrough, bool over);
+
+// Whether the clock's window bypasses the compositor's X11 window manager from its creation
+// (override-redirect), by the name that window manager gives itself. weston's frames every
+// window it manages with a square drop shadow, places it itself and keeps no window above
+// another; a window that bypasses it is shown as it is, where it stands on the X screen, above
+// the compositor's ordinary windows. The others keep the clock round and at its place.
+bool bypassesManager(std::string_view managerName);
 
 }  // namespace tw::qt::xwayland

@@ -148,6 +148,20 @@ void X11::setOverrideRedirect(const QWidget& w) const {
     flush();
 }
 
+std::string X11::managerName() const {
+    auto property = [this](xcb_window_t w, std::string_view name, xcb_atom_t type, uint32_t length) {
+        return reply(
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, internAtom(c_, name), type, 0, length), nullptr));
+    };
+    auto check = property(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 1);
+    if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) != 4) return {};
+    const xcb_window_t wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+    auto name = property(wm, "_NET_WM_NAME", internAtom(c_, "UTF8_STRING"), 256);
+    if (!name || name->format != 8) return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                       static_cast<size_t>(xcb_get_property_value_length(name.get())));
+}
+
 xcb_window_t X11::parent(xcb_window_t w) const {
     auto r = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
     return r ? r->parent : XCB_NONE;

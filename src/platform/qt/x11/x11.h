@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,9 @@ public:
     void activate(const QWidget& w) const;
     // Takes a window that is not mapped out of the window manager's hands (override-redirect).
     void setOverrideRedirect(const QWidget& w) const;
+    // The name the running window manager gives itself (_NET_WM_NAME of the window that
+    // _NET_SUPPORTING_WM_CHECK names); empty when there is none.
+    std::string managerName() const;
     // The window's parent as the server has it now (a window manager's frame, or the root).
     xcb_window_t parent(xcb_window_t w) const;
 

@@ -245,7 +245,11 @@ public:
     }
 
 protected:
-    void prepare() override { window()->useAlpha(); }  // round without the X11 shape
+    void prepare() override {
+        window()->useAlpha();  // round without the X11 shape
+        // Set before the window is created: the window manager never takes it.
+        if (xwayland::bypassesManager(x11_.managerName())) window()->setWindowFlag(Qt::X11BypassWindowManagerHint);
+    }
     void created() override {
         // The window has an alpha channel: Qt paints it, the rows do not go directly.
         x11_.dropTakeFocus(*window());
