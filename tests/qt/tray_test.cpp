@@ -270,6 +270,7 @@ TEST(TrayItemListed, AnEntryIsOursWhenItsServiceIsInOurProcess) {
         {{}, false},
         {{":1.9/StatusNotifierItem", ":1.40/StatusNotifierItem"}, true},
         {{":1.40"}, true},
+        {{":1.40@/StatusNotifierItem"}, true},  // GNOME's AppIndicator extension
         {{"org.kde.StatusNotifierItem-4242-1"}, true},
         {{"org.kde.StatusNotifierItem-4242-1/StatusNotifierItem"}, true},
         {{":1.4/StatusNotifierItem", ":1.401/StatusNotifierItem", ":1.400"}, false},  // others, gone

@@ -48,7 +48,7 @@ public:
     QStringList items() const {
         std::lock_guard<std::mutex> lock(mutex_);
         ++reads_;
-        return items_;
+        return garbled_ ? QStringList{"?"} : items_;
     }
     int registrations() const { return registrations_; }
     int reads() const { return reads_; }
@@ -57,6 +57,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         items_.clear();
     }
+    // A watcher that names its items in a form of its own: its list never shows ours.
+    void garble(bool on) { garbled_ = on; }
 
 public slots:
     void RegisterStatusNotifierItem(const QString& service) {
@@ -71,6 +73,7 @@ private:
     QStringList items_;
     std::atomic<int> registrations_{0};
     mutable std::atomic<int> reads_{0};
+    std::atomic<bool> garbled_{false};
 };
 
 // The signals of the exported menu, as a host receives them.
@@ -346,6 +349,20 @@ TEST_F(TrayOnTheBus, AnItemTheWatcherForgotRegistersAgainOnceAndAListedOneDoesNo
     call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {10, 10});
     ASSERT_TRUE(waitUntil([&] { return !presses_.empty(); }));
     EXPECT_EQ(presses_, std::vector<uint32_t>{kWM_LBUTTONDOWN});
+}
+
+TEST_F(TrayOnTheBus, AWatcherWhoseListNeverShowsTheItemHasItMadeAnewOnceOnly) {
+    watcher_->garble(true);
+    const int registered = watcher_->registrations();
+    int reads = watcher_->reads();
+    itemsGone({":1.4/StatusNotifierItem"});
+    ASSERT_TRUE(waitUntil([&] { return watcher_->registrations() > registered; })) << "not made anew";
+    // Its own going, and others': read, and left as it is.
+    reads = watcher_->reads();
+    itemsGone({item_, ":1.9/StatusNotifierItem"});
+    ASSERT_TRUE(waitUntil([&] { return watcher_->reads() > reads; })) << "the list was never read";
+    EXPECT_FALSE(waitUntil([&] { return watcher_->registrations() > registered + 1; }, 1500));
+    watcher_->garble(false);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <QDBusVariant>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 namespace tw::qt {
 
 namespace {
@@ -25,35 +28,48 @@ constexpr int kSettleMs = 300;
 const QString kItemUnregistered = QStringLiteral("StatusNotifierItemUnregistered");
 const QString kHostRegistered = QStringLiteral("StatusNotifierHostRegistered");
 
-// Reads the watcher's list, and calls `forgotten` if it holds no item of this process.
-void checkListed(QObject* parent, const std::function<void()>& forgotten) {
+// Reads the watcher's list, and calls `forgotten` if it holds no item of this process. Once
+// called, it is called again only after a list has held ours since: a watcher whose list never
+// shows our item (one that names items in a form of its own) does not have it made anew at each
+// word of an item gone, its own going included.
+void checkListed(QObject* parent, const std::function<void()>& forgotten, const std::shared_ptr<bool>& armed) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QDBusMessage get = QDBusMessage::createMethodCall(
         kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kWatcherService << QStringLiteral("RegisteredStatusNotifierItems");
     auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(get, kWatcherTimeoutMs), parent);
-    QObject::connect(pending, &QDBusPendingCallWatcher::finished, parent, [forgotten](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        if (reply.isError()) return;  // no watcher: Qt registers with the next one itself
-        QDBusConnectionInterface* daemon = QDBusConnection::sessionBus().interface();
-        if (daemon == nullptr) return;
-        const auto pidOf = [daemon](const QString& service) -> quint64 {
-            const QDBusReply<uint> pid = daemon->servicePid(service);
-            return pid.isValid() ? pid.value() : 0;
-        };
-        if (!itemListed(reply.value().variant().toStringList(), pidOf,
-                        static_cast<quint64>(QCoreApplication::applicationPid())))
-            forgotten();
-    });
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, parent,
+                     [forgotten, armed](QDBusPendingCallWatcher* call) {
+                         call->deleteLater();
+                         const QDBusPendingReply<QDBusVariant> reply = *call;
+                         if (reply.isError()) return;  // no watcher: Qt registers with the next one itself
+                         QDBusConnectionInterface* daemon = QDBusConnection::sessionBus().interface();
+                         if (daemon == nullptr) return;
+                         const auto pidOf = [daemon](const QString& service) -> quint64 {
+                             const QDBusReply<uint> pid = daemon->servicePid(service);
+                             return pid.isValid() ? pid.value() : 0;
+                         };
+                         if (itemListed(reply.value().variant().toStringList(), pidOf,
+                                        static_cast<quint64>(QCoreApplication::applicationPid()))) {
+                             *armed = true;
+                         } else if (*armed) {
+                             *armed = false;
+                             forgotten();
+                         }
+                     });
 }
 
 }  // namespace
 
 bool itemListed(const QStringList& registered, const std::function<quint64(const QString&)>& pidOf, quint64 pid) {
     for (const QString& entry : registered) {
-        const QString service = entry.section(QLatin1Char('/'), 0, 0);
+        // The bus name up to what a watcher puts between it and the path ("/", or "@").
+        const auto end = std::find_if(entry.begin(), entry.end(), [](QChar c) {
+            return !(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char(':') || c == QLatin1Char('_') ||
+                     c == QLatin1Char('-'));
+        });
+        const QString service = entry.left(static_cast<qsizetype>(end - entry.begin()));
         if (!service.isEmpty() && pidOf(service) == pid) return true;
     }
     return false;
@@ -65,8 +81,9 @@ public:
     explicit Keeper(std::function<void()> forgotten) : timer_(new QTimer) {
         timer_->setSingleShot(true);
         timer_->setInterval(kSettleMs);
-        QObject::connect(timer_, &QTimer::timeout, timer_,
-                         [t = timer_, f = std::move(forgotten)] { checkListed(t, f); });
+        QObject::connect(
+            timer_, &QTimer::timeout, timer_,
+            [t = timer_, f = std::move(forgotten), armed = std::make_shared<bool>(true)] { checkListed(t, f, armed); });
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) return;
         for (const QString& signal : {kItemUnregistered, kHostRegistered})

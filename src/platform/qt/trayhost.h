@@ -19,7 +19,7 @@ class X11;
 bool statusNotifierHostRegistered();
 
 // A watcher's RegisteredStatusNotifierItems holds an item of the process `pid`: an entry
-// "service" or "service/path" whose service `pidOf` finds in that process (0: none).
+// "service", "service/path" or "service@path" whose service `pidOf` finds in that process (0: none).
 bool itemListed(const QStringList& registered, const std::function<quint64(const QString&)>& pidOf, quint64 pid);
 
 // The hosts on the session bus alone: no X tray.
