@@ -9,6 +9,7 @@ watcher forgets it at the restart, and the item must come back by itself, once, 
 import os
 import subprocess
 import sys
+import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -103,7 +104,9 @@ def item_back_after_restart_cinnamon(session, binary):
 
     # "Restart Cinnamon": the watcher forgets the item (xapp-sn-watcher's own fault), and it comes back.
     check(cinnamon.start() == leaving, "the restart replaced another Cinnamon")
+    gone = time.monotonic()  # the Cinnamon before has left the bus
     again = wait_for(lambda: cinnamon.items_of(clock.proc.pid), "the clock's item back with the watcher", timeout=10)
+    print(f"the item back {time.monotonic() - gone:.2f} s after the Cinnamon before left", flush=True)
     check(len(again) == 1, f"the item registered once, not {again}")
     check(again != first, f"the watcher never forgot {first}: the case did not arise")
     # Still the item: its left press toggles the clock.
