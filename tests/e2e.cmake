@@ -3,7 +3,8 @@
 # fvwm3 with their default configurations for the desktops test) and trayer,
 # and drives the program with xdotool and XTEST (libXtst). They need xvfb, i3-wm, awesome, icewm, fvwm3, libxtst6,
 # openbox, trayer, xdotool, x11-utils, x11-apps, x11-xserver-utils, xclip and imagemagick; the
-# StatusNotifierItem hosts' test also xfce4-panel, lxqt-panel, dbus-daemon and gdbus (libglib2.0-bin).
+# StatusNotifierItem hosts' test also xfce4-panel, lxqt-panel, dbus-daemon and gdbus (libglib2.0-bin);
+# the Cinnamon tray test cinnamon and xapp-sn-watcher.
 # A missing tool fails the test.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -12,6 +13,7 @@ set(TARNWELL_E2E_SCRIPTS
   window
   tray
   sni_tray
+  cinnamon_tray
   menu
   drag
   alarm

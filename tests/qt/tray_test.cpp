@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QPixmap>
 
+#include <map>
 #include <vector>
 
 #include "app/clock.h"
 #include "platform/platform.h"
 #include "platform/qt/tray.h"
+#include "platform/qt/trayhost.h"
 #include "platform/qt/traymenu.h"
 
 namespace tw::qt::test {
@@ -171,12 +173,14 @@ struct FakeHosts final : TrayHosts {
     bool statusNotifier = false, xembed = false;
     std::function<void()> started;  // while watched
     int flushes = 0;
+    std::function<void()> forgotten;  // while the item is kept registered
 
     bool statusNotifierHost() override { return statusNotifier; }
     bool xembedTray() override { return xembed; }
     void watch(std::function<void()> s) override { started = std::move(s); }
     void stopWatching() override { started = nullptr; }
     void flush() override { ++flushes; }
+    void keepItemRegistered(std::function<void()> f) override { forgotten = std::move(f); }
 };
 
 NotifyIconData record(uint32_t id, uint32_t flags = 1 | 2 | 4) {
@@ -226,6 +230,54 @@ TEST_F(TrayIcon, WithAHostDrawingMenusTheIconCarriesTheClocksMenu) {
     EXPECT_EQ(tray.kind(), TrayKind::None);
     EXPECT_EQ(hosts->flushes, 1);
     EXPECT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 0);
+}
+
+// Only a StatusNotifierItem is watched for being forgotten, and only while it is there; it
+// comes anew as the same icon, with the same menu.
+TEST_F(TrayIcon, OnlyAStatusNotifierItemIsWatchedForBeingForgotten) {
+    hosts->statusNotifier = true;
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 1);
+    ASSERT_TRUE(hosts->forgotten);
+    QSystemTrayIcon* icon = tray.icon();
+    hosts->forgotten();
+    EXPECT_EQ(tray.icon(), icon);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->contextMenu(), tray.menu()->menu());
+    ASSERT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 1);
+    EXPECT_FALSE(hosts->forgotten);
+
+    hosts->statusNotifier = false;
+    hosts->xembed = true;
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 1);
+    EXPECT_FALSE(hosts->forgotten);
+}
+
+// A watcher's list names an item by its connection's unique name or a bus name it holds, alone
+// or with the item's path; an entry is ours when its service is in our process. A watcher that
+// forgot every item of ":1.4" when that client left lists ":1.40" no more.
+TEST(TrayItemListed, AnEntryIsOursWhenItsServiceIsInOurProcess) {
+    const std::map<QString, quint64> pids = {
+        {":1.40", 4242}, {"org.kde.StatusNotifierItem-4242-1", 4242}, {":1.4", 17}, {":1.401", 18}};
+    const auto pidOf = [&](const QString& service) -> quint64 {
+        const auto it = pids.find(service);
+        return it == pids.end() ? 0 : it->second;
+    };
+    struct Case {
+        QStringList registered;
+        bool listed;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{":1.9/StatusNotifierItem", ":1.40/StatusNotifierItem"}, true},
+        {{":1.40"}, true},
+        {{":1.40@/StatusNotifierItem"}, true},  // GNOME's AppIndicator extension
+        {{"org.kde.StatusNotifierItem-4242-1"}, true},
+        {{"org.kde.StatusNotifierItem-4242-1/StatusNotifierItem"}, true},
+        {{":1.4/StatusNotifierItem", ":1.401/StatusNotifierItem", ":1.400"}, false},  // others, gone
+        {{"/StatusNotifierItem"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(itemListed(c.registered, pidOf, 4242), c.listed) << c.registered.join(' ').toStdString();
 }
 
 TEST_F(TrayIcon, PressesReachTheClockOnceTheIconsOwnHandlingIsDone) {

@@ -47,9 +47,18 @@ public:
     int protocolVersion() const { return 0; }
     QStringList items() const {
         std::lock_guard<std::mutex> lock(mutex_);
-        return items_;
+        ++reads_;
+        return garbled_ ? QStringList{"?"} : items_;
     }
     int registrations() const { return registrations_; }
+    int reads() const { return reads_; }
+    // What a watcher does that forgets every item of a client that left: they leave its list.
+    void forget() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        items_.clear();
+    }
+    // A watcher that names its items in a form of its own: its list never shows ours.
+    void garble(bool on) { garbled_ = on; }
 
 public slots:
     void RegisterStatusNotifierItem(const QString& service) {
@@ -63,6 +72,8 @@ private:
     mutable std::mutex mutex_;
     QStringList items_;
     std::atomic<int> registrations_{0};
+    mutable std::atomic<int> reads_{0};
+    std::atomic<bool> garbled_{false};
 };
 
 // The signals of the exported menu, as a host receives them.
@@ -157,6 +168,10 @@ protected:
         watcherBus_->registerService(kWatcher);
     }
 
+public:
+    static QDBusConnection& watcherBus() { return *watcherBus_; }
+
+protected:
     static void TearDownTestSuite() {
         thread_->quit();
         thread_->wait();
@@ -295,6 +310,59 @@ TEST_F(TrayOnTheBus, TheItemRegistersAgainWithARestartedWatcher) {
     watcherBus_->registerService(kWatcher);
     ASSERT_TRUE(waitUntil([&] { return watcher_->registrations() > before; })) << "not registered again";
     EXPECT_EQ(watcher_->items().last(), item_);
+}
+
+// The watcher's word that items have gone, as one that dropped all of a leaving client's sends.
+void itemsGone(const QStringList& names) {
+    for (const QString& name : names) {
+        QDBusMessage gone =
+            QDBusMessage::createSignal("/StatusNotifierWatcher", kWatcher, "StatusNotifierItemUnregistered");
+        gone << name;
+        TrayOnTheBus::watcherBus().send(gone);
+    }
+}
+
+TEST_F(TrayOnTheBus, AnItemTheWatcherForgotRegistersAgainOnceAndAListedOneDoesNot) {
+    const auto roundTrip = [] {  // what the item sent before has reached the watcher
+        QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(kWatcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Peer", "Ping"));
+    };
+    // Other clients' items gone, ours still listed: the list is read once, nothing registered.
+    const int registered = watcher_->registrations();
+    const int reads = watcher_->reads();
+    itemsGone({":1.4/StatusNotifierItem", ":1.7/StatusNotifierItem", ":1.9/StatusNotifierItem"});
+    ASSERT_TRUE(waitUntil([&] { return watcher_->reads() > reads; })) << "the list was never read";
+    // Nothing can show that nothing came: a time well over what a registration takes here.
+    EXPECT_FALSE(waitUntil([&] { return watcher_->registrations() > registered; }, 1500));
+    EXPECT_EQ(watcher_->reads(), reads + 1);
+
+    // Forgotten with the others: registered again, once, with its menu.
+    watcher_->forget();
+    itemsGone({":1.4/StatusNotifierItem", item_, ":1.9/StatusNotifierItem"});
+    ASSERT_TRUE(waitUntil([&] { return watcher_->registrations() > registered; })) << "not registered again";
+    roundTrip();
+    EXPECT_EQ(watcher_->registrations(), registered + 1);
+    const QStringList items = watcher_->items();
+    ASSERT_EQ(items.size(), 1);
+    item_ = items.first();
+    EXPECT_FALSE(layout().empty()) << "the item came without its menu";
+    call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {10, 10});
+    ASSERT_TRUE(waitUntil([&] { return !presses_.empty(); }));
+    EXPECT_EQ(presses_, std::vector<uint32_t>{kWM_LBUTTONDOWN});
+}
+
+TEST_F(TrayOnTheBus, AWatcherWhoseListNeverShowsTheItemHasItMadeAnewOnceOnly) {
+    watcher_->garble(true);
+    const int registered = watcher_->registrations();
+    int reads = watcher_->reads();
+    itemsGone({":1.4/StatusNotifierItem"});
+    ASSERT_TRUE(waitUntil([&] { return watcher_->registrations() > registered; })) << "not made anew";
+    // Its own going, and others': read, and left as it is.
+    reads = watcher_->reads();
+    itemsGone({item_, ":1.9/StatusNotifierItem"});
+    ASSERT_TRUE(waitUntil([&] { return watcher_->reads() > reads; })) << "the list was never read";
+    EXPECT_FALSE(waitUntil([&] { return watcher_->registrations() > registered + 1; }, 1500));
+    watcher_->garble(false);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ int32_t Tray::notify(uint32_t message, const NotifyIconData& nid, const QIcon& i
             return 1;
         }
         if (!icon_ || !sameIcon(nid_, nid)) return 0;
+        if (kind_ == TrayKind::StatusNotifier) hosts_->keepItemRegistered(nullptr);
         icon_->hide();
         icon_.reset();
         menu_.reset();
@@ -97,6 +98,14 @@ void Tray::make(const NotifyIconData& nid, const QIcon& icon, TrayKind kind) {
             icon_->setContextMenu(menu_->menu());
         }
     }
+    icon_->show();
+    if (kind == TrayKind::StatusNotifier) hosts_->keepItemRegistered([this] { forgotten(); });
+}
+
+// The item goes from the bus and comes anew, which a watcher lists as any new item.
+void Tray::forgotten() {
+    if (!icon_ || kind_ != TrayKind::StatusNotifier) return;
+    icon_->hide();
     icon_->show();
 }
 

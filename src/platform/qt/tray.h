@@ -42,6 +42,9 @@ public:
     virtual void stopWatching() = 0;
     // Sends what was asked of the display now (the icon's removal, before the program ends).
     virtual void flush() = 0;
+    // From now until called with null, `forgotten` is called from the event loop when the
+    // StatusNotifierWatcher lists no item of this program (a watcher may forget a living item).
+    virtual void keepItemRegistered(std::function<void()> /*forgotten*/) {}
 };
 
 enum class TrayKind { None, StatusNotifier, XEmbed };
@@ -83,6 +86,7 @@ private:
     };
     void make(const NotifyIconData& nid, const QIcon& icon, TrayKind kind);
     void hostStarted();
+    void forgotten();
     static bool sameIcon(const NotifyIconData& a, const NotifyIconData& b);
 
     std::unique_ptr<TrayHosts> hosts_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,10 @@ class X11;
 // A StatusNotifierWatcher is on the session bus and a host has registered with it.
 bool statusNotifierHostRegistered();
 
+// A watcher's RegisteredStatusNotifierItems holds an item of the process `pid`: an entry
+// "service", "service/path" or "service@path" whose service `pidOf` finds in that process (0: none).
+bool itemListed(const QStringList& registered, const std::function<quint64(const QString&)>& pidOf, quint64 pid);
+
 // The hosts on the session bus alone: no X tray.
 class BusTrayHosts : public TrayHosts {
 public:
@@ -28,6 +33,9 @@ public:
     void watch(std::function<void()> started) override;
     void stopWatching() override;
     void flush() override {}
+    // Watches the watcher's word of an item gone (and of a host registered): once that has
+    // settled, the list is read once, and `forgotten` called if it holds no item of ours.
+    void keepItemRegistered(std::function<void()> forgotten) override;
 
 protected:
     // Calls the watch's `started` from the event loop, once the event that told of a host is
@@ -36,7 +44,9 @@ protected:
 
 private:
     class Watch;
+    class Keeper;
     std::unique_ptr<Watch> watch_;
+    std::unique_ptr<Keeper> keeper_;
 };
 
 // The tray hosts of the session: with the X tray where Qt runs on X11 (x11: Qt's X connection,
