@@ -4,7 +4,6 @@
 #include "platform/ini.h"
 
 #include "ini_cases.h"
-#include "posix_fixtures.h"
 
 namespace tw_test {
 const IniBinding kIniBinding{&tw::ini::getInt, &tw::ini::writeString, true};
@@ -14,6 +13,8 @@ TEST_F(IniTest, KeepsLineBreaksAndBadNamesOut) { checkWrites(std::begin(kUnsafeC
 }  // namespace tw_test
 
 #ifndef _WIN32
+
+#include "posix_fixtures.h"
 
 #include <fcntl.h>
 #include <poll.h>

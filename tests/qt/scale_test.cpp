@@ -27,7 +27,7 @@ TEST(DesktopScale, QtsScaleVariablesMultiplyInQuarterSteps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.factor << " / " << c.screens);
-        EXPECT_DOUBLE_EQ(clockScale(desktopScale(nullptr, 0, c.factor, c.screens)), c.scale);
+        EXPECT_DOUBLE_EQ(clockScale(desktopScale(0, c.factor, c.screens)), c.scale);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/qt/scale.h"
 #include "platform/qt/x11/pointer.h"
 #include "platform/qt/x11/sessionbus.h"
+#include "platform/qt/x11/x11.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
     // Window pixels are screen pixels: 15 twips to the pixel, whatever the screen's density. The
     // desktop's scale (Xft.dpi, Qt's scale factors) becomes the font DPI, which the menus, boxes
     // and dialog follow, and the clock draws itself at it (qt/scale.h).
-    const double scale = tw::qt::clockScale(
-        tw::qt::desktopScale(display, screen, qgetenv("QT_SCALE_FACTOR"), qgetenv("QT_SCREEN_SCALE_FACTORS")));
+    const double scale = tw::qt::clockScale(tw::qt::desktopScale(
+        tw::qt::xftDpi(display, screen), qgetenv("QT_SCALE_FACTOR"), qgetenv("QT_SCREEN_SCALE_FACTORS")));
     tw::qt::setScreenScale(scale);
     if (scale != 1 && qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
         qputenv("QT_FONT_DPI", QByteArray::number(static_cast<int>(std::lround(96 * scale))));

@@ -4,17 +4,14 @@
 // its face and sizes its window at the same scale.
 #pragma once
 
-#include <xcb/xcb.h>
-
 #include <QByteArray>
 
 namespace tw::qt {
 
-// The desktop's scale asked for before Qt starts: Xft.dpi / 96 from the X resource database
-// (display may be null: then none), times QT_SCALE_FACTOR and the first of
-// QT_SCREEN_SCALE_FACTORS ("2" or "NAME=2;..."), where they are numbers; 1 when nothing says.
-double desktopScale(xcb_connection_t* display, int screen, const QByteArray& scaleFactor,
-                    const QByteArray& screenScaleFactors);
+// The desktop's scale asked for before Qt starts: dpi / 96 (the X resource database's Xft.dpi,
+// x11/x11.h; 0 when none), times QT_SCALE_FACTOR and the first of QT_SCREEN_SCALE_FACTORS ("2" or
+// "NAME=2;..."), where they are numbers; 1 when nothing says.
+double desktopScale(double dpi, const QByteArray& scaleFactor, const QByteArray& screenScaleFactors);
 // A scale in the steps the clock draws at (quarters), at least 1; 1 for anything not a number.
 double clockScale(double scale);
 // The scale of the running program: the one main found before Qt started (set there), else

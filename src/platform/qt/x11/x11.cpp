@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 
 namespace tw::qt {
 
@@ -234,5 +235,29 @@ void X11::ungrabPointer() const {
 }
 
 void X11::flush() const { xcb_flush(c_); }
+
+// Xft.dpi in the RESOURCE_MANAGER property of the screen's root window; 0 when it is not set.
+double xftDpi(xcb_connection_t* display, int screen) {
+    if (display == nullptr) return 0;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(display));
+    for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
+    if (it.rem == 0) return 0;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        display, xcb_get_property(display, 0, it.data->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16),
+        nullptr);
+    if (reply == nullptr) return 0;
+    const std::string db(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    // One resource a line: "Xft.dpi:\t192".
+    for (size_t at = 0; at < db.size();) {
+        const size_t end = std::min(db.find('\n', at), db.size());
+        const std::string line = db.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("Xft.dpi:", 0) != 0) continue;
+        return std::atof(line.c_str() + std::strlen("Xft.dpi:"));
+    }
+    return 0;
+}
 
 }  // namespace tw::qt

@@ -111,4 +111,8 @@ private:
     Atoms atoms_;
 };
 
+// Xft.dpi in the X resource database (the RESOURCE_MANAGER property of the screen's root
+// window); 0 when it is not set or display is null.
+double xftDpi(xcb_connection_t* display, int screen);
+
 }  // namespace tw::qt
