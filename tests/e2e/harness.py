@@ -23,6 +23,13 @@ SCREEN_W, SCREEN_H = 1024, 768
 DEFAULT_TIMEOUT = 10.0
 
 
+class CommandFailed(subprocess.CalledProcessError):
+    """A command of the session that ended with a non-zero status, its error output in the message."""
+
+    def __str__(self):
+        return f"{super().__str__()}: {(self.stderr or '').strip()}"
+
+
 class Failure(Exception):
     pass
 
@@ -207,7 +214,7 @@ class DisplayTools:
     def run(self, argv, check_rc=True):
         out = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
         if check_rc and out.returncode != 0:
-            raise subprocess.CalledProcessError(out.returncode, argv, out.stdout, out.stderr)
+            raise CommandFailed(out.returncode, argv, out.stdout, out.stderr)
         return out.stdout
 
     def search(self, criteria):
