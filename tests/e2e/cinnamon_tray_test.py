@@ -105,7 +105,13 @@ def item_back_after_restart_cinnamon(session, binary):
     # "Restart Cinnamon": the watcher forgets the item (xapp-sn-watcher's own fault), and it comes back.
     check(cinnamon.start() == leaving, "the restart replaced another Cinnamon")
     gone = time.monotonic()  # the Cinnamon before has left the bus
-    again = wait_for(lambda: cinnamon.items_of(clock.proc.pid), "the clock's item back with the watcher", timeout=10)
+    # The watcher may still list the old entry for a moment after the Cinnamon before left: the
+    # item is back once the list names it anew.
+    def back():
+        items = cinnamon.items_of(clock.proc.pid)
+        return items if items and items != first else None
+
+    again = wait_for(back, f"the clock's item back with the watcher under a new name (it had {first})", timeout=10)
     print(f"the item back {time.monotonic() - gone:.2f} s after the Cinnamon before left", flush=True)
     check(len(again) == 1, f"the item registered once, not {again}")
     check(again != first, f"the watcher never forgot {first}: the case did not arise")

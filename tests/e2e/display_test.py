@@ -8,7 +8,7 @@ import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Session, check, main  # noqa: E402
+from harness import check, main  # noqa: E402
 
 
 def run_without(binary, display):
@@ -26,10 +26,11 @@ def display_unset(binary):
 
 
 def display_gone(binary):
-    # A display number that was in use a moment ago and has no server now.
-    session = Session(tray=False)
-    number = session.display
-    session.close()
+    # A display number that no server has: far above the numbers the tests' servers take (each
+    # takes the lowest free one), so that none takes it in the meantime.
+    free = next(n for n in range(4000, 5000)
+                if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"))
+    number = f":{free}"
     out = run_without(binary, number)
     check(number in out.stderr, f"the message does not name the display {number}: {out.stderr!r}")
 
