@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QWindow>
 
 #include <deque>
 #include <functional>
@@ -36,6 +38,7 @@ public:
     QPoint at;                       // where the server has the window
     int askAgain = 0;                // placements to answer by asking for the place once more
     std::optional<double> ownScale;  // a surface with a scale of its own (the layer surface's)
+    bool silentShows = false;        // a show's exposes and moves reach no one (they came while hidden)
     // ---- what the session saw ----
     std::vector<QPoint> placedAt;   // where it was found when it asked again
     std::optional<QPoint> awaited;  // the place asked again, until the window is found there
@@ -76,7 +79,10 @@ public:
     }
     void answerDue() override { awaited.reset(); }
     void show() override {
-        if (window_) window_->show();
+        if (!window_) return;
+        // Installed after the hub's place watch, the filter sees the window's events first.
+        if (silentShows && window_->windowHandle() != nullptr) window_->windowHandle()->installEventFilter(&silence_);
+        window_->show();
     }
     void hide() override {
         if (window_) window_->hide();
@@ -101,6 +107,12 @@ public:
     }
 
 private:
+    struct Silence final : QObject {
+        bool eventFilter(QObject*, QEvent* e) override {
+            return e->type() == QEvent::Expose || e->type() == QEvent::Move;
+        }
+    };
+
     QPoint read() const {
         auto* self = const_cast<FakeSession*>(this);
         ++self->placeReadings;
@@ -114,6 +126,7 @@ private:
     ClockWindow* window_ = nullptr;
     SessionHost host_;
     QElapsedTimer sinceRelease_;
+    Silence silence_;
 };
 
 }  // namespace tw::qt::test

@@ -202,6 +202,33 @@ TEST_F(Hub, APlaceAskedAgainAfterTheWindowManagersPlacementIsReadOnceAnswered) {
     EXPECT_GE(waited.elapsed(), 300) << "read after the window manager's moment to answer";
 }
 
+TEST_F(Hub, AShowWhoseExposesNoOneReadIsReadAMomentLater) {
+    // A start with the pointer resting on the place: the clock hides at once, and the expose and
+    // the window manager's move (fvwm3's 9 px low) come while it is hidden; the show after it
+    // brings none. A show whose expose read the place reads nothing more.
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "no expose read the place" : "the expose read it");
+        SetUp();
+        session->askPlace({300, 300});
+        session->silentShows = silent;
+        session->askAgain = silent ? 1 : 0;
+        platform->SetFormVisible(true);
+        settle();
+        session->at = {300, 309};  // placed without a notice
+        const int readings = session->placeReadings;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 700) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (silent) {
+            EXPECT_EQ(session->placedAt, std::vector<QPoint>{QPoint(300, 309)}) << "the placement is undone";
+        } else {
+            EXPECT_EQ(session->placeReadings, readings) << "read once more with no need";
+            ASSERT_EQ(core->moved.size(), 1u);
+            EXPECT_EQ(core->moved[0].at, QPoint(300, 300)) << "read at the show";
+        }
+    }
+}
+
 TEST_F(Hub, WhileThePlaceAskedAgainIsUnansweredAPlaceOnTheWayIsNotReported) {
     // After a hide and a show under awesome, the window passed through its frame's corner
     // (439, 329) on the way back to (440, 330), and the core heard of the corner: its zone jumped.

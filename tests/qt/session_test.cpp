@@ -35,10 +35,24 @@ TEST(MapPlacement, APlaceAskedInTheMomentIsTheOneAskedAgain) {
 
     m.mapped({300, 300});
     m.over(first);  // the first map's moment ending leaves the second's
-    EXPECT_EQ(m.found({0, 0}), QPoint(300, 300));
+    EXPECT_EQ(m.found({0, 0}), QPoint(10, 10)) << "the place last asked for";
     const unsigned third = m.mapped({300, 300});
     m.over(third);
     EXPECT_EQ(m.found({0, 0}), std::nullopt) << "the moment is over: the window manager may place it";
+}
+
+TEST(MapPlacement, AMapAsksForThePlaceLastAskedForNotWhereTheMapBeforeWasPlaced) {
+    // A start with the pointer resting on the place: shown, placed 9 px low by fvwm3, hidden at
+    // once; Qt's geometry then holds the placement, and the next map must not take it as asked.
+    MapPlacement m;
+    m.asked({300, 300});
+    m.mapped({300, 300});
+    m.mapped({300, 309});  // the hide came before the place was read: where Qt has it now
+    EXPECT_EQ(m.found({300, 309}), QPoint(300, 300)) << "the window manager's placement is undone";
+    EXPECT_EQ(m.lastAsked(), QPoint(300, 300));
+    MapPlacement fresh;
+    fresh.mapped({120, 40});  // nothing asked yet: where Qt has it
+    EXPECT_EQ(fresh.found({122, 58}), QPoint(120, 40));
 }
 
 TEST(MapPlacement, UntilThePlaceAskedAgainIsReachedThePlacesOnTheWayAreNoneOfTheWindows) {
@@ -57,7 +71,7 @@ TEST(MapPlacement, UntilThePlaceAskedAgainIsReachedThePlacesOnTheWayAreNoneOfThe
     EXPECT_TRUE(m.awaiting({300, 300}));
     EXPECT_FALSE(m.awaiting({420, 325}));
     m.mapped({300, 300});
-    ASSERT_EQ(m.found({302, 318}), QPoint(300, 300));
+    ASSERT_EQ(m.found({302, 318}), QPoint(420, 325)) << "the place last asked for";
     m.answerDue();  // no answer in the window manager's moment: wherever it is, is its place
     EXPECT_FALSE(m.awaiting({302, 318}));
 }

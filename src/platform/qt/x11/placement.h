@@ -15,12 +15,16 @@ namespace tw::qt {
 
 class MapPlacement {
 public:
-    // The window is mapped asking for `asked`; the moment lasts until over(map) with the number
+    // The window is mapped; it asks for the place last asked for, else for `shownAt` (where Qt has
+    // it: after a hide at once under a pointer resting on the place, that may still be the window
+    // manager's placement of the map before). The moment lasts until over(map) with the number
     // this returns.
-    unsigned mapped(QPoint asked) {
-        asked_ = asked;
+    unsigned mapped(QPoint shownAt) {
+        asked_ = last_.value_or(shownAt);
         return ++maps_;
     }
+    // The place last asked for, if any.
+    std::optional<QPoint> lastAsked() const { return last_; }
     // The moment of map number `map` is over (a later map has a moment of its own).
     void over(unsigned map) {
         if (map == maps_) asked_.reset();
@@ -28,6 +32,7 @@ public:
     // A new place is asked for in the moment, or while the request is unanswered: the window
     // manager's placement must not undo it, and it is the answer awaited.
     void asked(QPoint at) {
+        last_ = at;
         if (asked_) asked_ = at;
         if (awaited_) awaited_ = at;
     }
@@ -53,6 +58,7 @@ public:
 private:
     std::optional<QPoint> asked_;    // where the window asks to be, in the moment after a map
     std::optional<QPoint> awaited_;  // the place asked once more, until the window is there
+    std::optional<QPoint> last_;     // the place last asked for
     unsigned maps_ = 0;              // the maps of the window so far
 };
 

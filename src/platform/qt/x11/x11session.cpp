@@ -65,7 +65,6 @@ public:
 
     void askPlace(QPoint at) override {
         placement_.asked(at);
-        asked_ = at;
         PlainSession::askPlace(at);
     }
     std::optional<QPoint> realPlace() const override { return window() ? x11_.rootPosition(*window()) : std::nullopt; }
@@ -144,15 +143,12 @@ protected:
     // A window manager places a window when it maps it: a move in the moment after the map is its
     // placement (placement()).
     virtual void placeAtMap() {
-        // The place last asked for: Qt's geometry may hold the window manager's placement of the
-        // map before (a hide at once under a pointer resting on the place).
-        const unsigned map = placement_.mapped(asked_.value_or(window()->geometry().topLeft()));
+        const unsigned map = placement_.mapped(window()->geometry().topLeft());
         QTimer::singleShot(kPlacing, window(), [this, map] { placement_.over(map); });
     }
 
     X11 x11_;
     std::unique_ptr<PointerQuery> query_;
-    std::optional<QPoint> asked_;  // the place last asked for
 
 private:
     // Once the window manager has taken the shown window: where it framed it with a title bar or
@@ -167,7 +163,7 @@ private:
         if (*kept) return false;
         keepAbove_ = KeepAbove::open();
         if (!keepAbove_) return false;
-        const QPoint at = asked_.value_or(askedPlace());
+        const QPoint at = placement_.lastAsked().value_or(askedPlace());
         window()->hide();
         // The window manager gives the window back to the root once it sees it withdrawn.
         QElapsedTimer waited;
