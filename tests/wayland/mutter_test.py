@@ -8,10 +8,12 @@ hide again under a pointer that moves over it.
 Usage: mutter_test.py TARNWELL_BINARY [case ...]
 """
 
+import subprocess
 import time
 
 from nested import NestedSession, check, wait_for
 import harness
+import nested
 import xwayland_test as common
 
 SIZE = 88
@@ -88,10 +90,9 @@ def hides_again_under_a_moving_pointer(session, binary):
 
 
 def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
-    # The menu from a press of the right button on the (hidden) face closes by Escape and by a
-    # click on foot, choosing nothing; the keys go to foot again after each, as before the menu.
-    # (A click on the empty desktop moves no focus under mutter alone, and Xwayland is told
-    # nothing of it: that one does not close the menu.)
+    # The menu from a press of the right button on the (hidden) face closes by Escape, by a click
+    # on foot and by a click on the empty desktop (which moves no focus, and of which Xwayland is
+    # told nothing), choosing nothing; the keys go to foot again after each, as before the menu.
     fx, fy, fw, fh = session.foot_rect
     at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
     clock, _ = start(session, binary, at)
@@ -102,6 +103,7 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
     wait_for(lambda: session.typed() == "a", "foot to have the keys")
     closes = [("Escape", lambda: session.key("Escape")),
               ("a click on foot", lambda: click(session, fx + fw - 20, fy + fh - 20)),
+              ("a click on the empty desktop", lambda: click(session, 60, nested.SCREEN_H - 40)),
               ("Escape again", lambda: session.key("Escape"))]
     typed = "a"
     for name, close in closes:
@@ -112,10 +114,18 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
         wait_for(clock.popup_menu, f"the menu from a right press on the face, to close by {name}")
         close()
         wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
+        wait_for(lambda: x_focus(session) != clock.window, f"the keyboard to leave the clock after {name}")
         session.key("b")
         typed += "b"
         wait_for(lambda: session.typed() == typed, f"the keys in foot again after {name} (it has {session.typed()!r})")
     check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
+
+
+def x_focus(session):
+    """The X window that has Xwayland's keyboard focus (None: none of them)."""
+    out = subprocess.run(["xdotool", "getwindowfocus"], env=session.env, capture_output=True, text=True,
+                         timeout=harness.DEFAULT_TIMEOUT).stdout.strip()
+    return int(out) if out.isdigit() else None
 
 
 def click(session, x, y):

@@ -1,6 +1,9 @@
 // The corrections of the Xwayland path.
 #include "platform/qt/wayland/xwayland.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+
 namespace tw::qt::xwayland {
 
 QRect staleArea(const QRect& window, const std::optional<TickWatch>& zone) {
@@ -19,5 +22,26 @@ Hide hideFor(bool over) { return over ? Hide::SeeThrough : Hide::Unmap; }
 bool unmapAfterTick(bool seeThrough, bool over) { return seeThrough && !over; }
 
 bool bypassesManager(std::string_view managerName) { return managerName == "Weston WM"; }
+
+MenuShield::MenuShield(const QRect& area, QWidget& menu)
+    // A tool tip's type: shown while a menu is open, it leaves the menu open (a new window of
+    // another type closes it), and like the menu it bypasses the window manager.
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("shield"));
+    setGeometry(area);
+    show();
+    menu.raise();  // mapped after the menu: the menu goes back above it
+}
+
+void MenuShield::mousePressEvent(QMouseEvent* event) {
+    // The menu's grab closes it first; a press that came here all the same closes what is open.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    event->accept();
+}
+
+void MenuShield::paintEvent(QPaintEvent* /*event*/) {}  // clear: the translucent background alone
 
 }  // namespace tw::qt::xwayland
