@@ -8,7 +8,7 @@ hide again under a pointer that moves over it.
 Usage: mutter_test.py TARNWELL_BINARY [case ...]
 """
 
-import subprocess
+import re
 import time
 
 from nested import NestedSession, check, wait_for
@@ -114,18 +114,19 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
         wait_for(clock.popup_menu, f"the menu from a right press on the face, to close by {name}")
         close()
         wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
-        wait_for(lambda: x_focus(session) != clock.window, f"the keyboard to leave the clock after {name}")
+        # The compositor gives the keyboard back as it takes the clock's activation away.
+        wait_for(lambda: active_window(session) != clock.window, f"the clock no longer active after {name}")
         session.key("b")
         typed += "b"
         wait_for(lambda: session.typed() == typed, f"the keys in foot again after {name} (it has {session.typed()!r})")
     check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
 
 
-def x_focus(session):
-    """The X window that has Xwayland's keyboard focus (None: none of them)."""
-    out = subprocess.run(["xdotool", "getwindowfocus"], env=session.env, capture_output=True, text=True,
-                         timeout=harness.DEFAULT_TIMEOUT).stdout.strip()
-    return int(out) if out.isdigit() else None
+def active_window(session):
+    """The X window that the compositor has active (_NET_ACTIVE_WINDOW; 0 where a Wayland
+    window or none is)."""
+    m = re.search(r"window id # (0x[0-9a-f]+)", session.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]))
+    return int(m.group(1), 16) if m else 0
 
 
 def click(session, x, y):
