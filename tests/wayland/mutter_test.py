@@ -11,7 +11,7 @@ Usage: mutter_test.py TARNWELL_BINARY [case ...]
 import re
 import time
 
-from nested import NestedSession, check, wait_for
+from nested import check, wait_for
 import harness
 import nested
 import xwayland_test as common
@@ -55,20 +55,7 @@ def comes_back_onto_foot_and_the_desktop(session, binary, at=None, starts=start)
     fx, fy, fw, fh = session.foot_rect
     at = at or (fx - SIZE // 4, fy + fh // 2 - SIZE // 2)
     clock, look = starts(session, binary, at)
-    worst = 0.0
-    for name, begin, inside, edge, away in common.passes(*at):
-        session.place_pointer(*begin)
-        for point in inside:
-            session.glide(*point)
-        wait_for(look.hidden, f"{name}: the clock to hide under the pointer", timeout=2)
-        session.glide(*edge)
-        left = time.monotonic()
-        wait_for(look.shown, f"{name}: the clock back after the pointer left", timeout=1.5)
-        took = time.monotonic() - left
-        worst = max(worst, took)
-        check(took < 1, f"{name}: the clock came back only after {took:.2f} s")
-        session.glide(*away)
-        check(look.shown(), f"{name}: the clock hid again with the pointer away")
+    worst = common.pass_over(session, at, look.hidden, look.shown)
     print(f"back after the pointer left: at most {worst:.2f} s", flush=True)
     check(clock.proc.poll() is None, "the program ended")
 
@@ -142,19 +129,5 @@ CASES = [
 ]
 
 
-def in_session(case):
-    def run(binary):
-        session = NestedSession("mutter")
-        try:
-            case(session, binary)
-        except Exception:
-            for log in ("compositor", "tarnwell", "foot"):
-                print(f"--- {log}.log (last lines)\n" + "\n".join(session.log(log).splitlines()[-15:]))
-            raise
-        finally:
-            session.close()
-    return run
-
-
 if __name__ == "__main__":
-    harness.main([(name, in_session(case)) for name, case in CASES])
+    nested.main("mutter", CASES, logs=("compositor", "tarnwell", "foot"))
