@@ -91,6 +91,7 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
     closes = [("Escape", lambda: session.key("Escape")),
               ("a click on foot", lambda: click(session, fx + fw - 20, fy + fh - 20)),
               ("a click on the empty desktop", lambda: click(session, 60, nested.SCREEN_H - 40)),
+              ("a click at the top of the screen (GNOME Shell's top bar)", lambda: click(session, 300, 12)),
               ("Escape again", lambda: session.key("Escape"))]
     typed = "a"
     for name, close in closes:
