@@ -110,6 +110,29 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
     check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
 
 
+def menu_items_chosen_by_a_click(session, binary):
+    # The menu stands above the clear window that takes the clicks outside it: an item is chosen
+    # by a click on its left part, and the menu opens again after.
+    fx, fy, fw, fh = session.foot_rect
+    at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
+    clock, _ = start(session, binary, at)
+
+    def open_menu():
+        session.place_pointer(at[0] - 100, at[1] + 44)
+        session.glide(at[0] + 20, at[1] + 44)
+        session.button(True, right=True)
+        session.button(False, right=True)
+        return session.info(wait_for(clock.popup_menu, "the menu from a right press on the face")[0])
+
+    menu = open_menu()
+    click(session, menu["x"] + 12, menu["y"] + 10)  # "Second Hand"
+    wait_for(lambda: clock.setting("seh", "seh") == "-1", "a click on \"Second Hand\" to choose it")
+    wait_for(lambda: not clock.popup_menu(), "the menu to close with the choice")
+    menu = open_menu()
+    click(session, menu["x"] + 12, menu["y"] + 10)
+    wait_for(lambda: clock.setting("seh", "seh") == "0", "a second click on \"Second Hand\" to choose it again")
+
+
 def active_window(session):
     """The X window that the compositor has active (_NET_ACTIVE_WINDOW; 0 where a Wayland
     window or none is)."""
@@ -127,6 +150,7 @@ CASES = [
     ("comes_back_onto_foot_and_the_desktop", comes_back_onto_foot_and_the_desktop),
     ("hides_again_under_a_moving_pointer", hides_again_under_a_moving_pointer),
     ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere),
+    ("menu_items_chosen_by_a_click", menu_items_chosen_by_a_click),
 ]
 
 

@@ -125,7 +125,7 @@ TEST(MenuShield, LeavesTheMenuOpenUntilAPressOnIt) {
     menu.popup(QPoint(300, 200));
     ASSERT_EQ(QApplication::activePopupWidget(), &menu);
     const QRect screen(0, 0, 1024, 768);
-    xwayland::MenuShield shield(screen, menu);
+    xwayland::MenuShield shield(screen);
     EXPECT_TRUE(shield.isVisible());
     EXPECT_EQ(shield.geometry(), screen);
     EXPECT_TRUE(shield.testAttribute(Qt::WA_TranslucentBackground));

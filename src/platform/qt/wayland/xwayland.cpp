@@ -23,7 +23,7 @@ bool unmapAfterTick(bool seeThrough, bool over) { return seeThrough && !over; }
 
 bool bypassesManager(std::string_view managerName) { return managerName == "Weston WM"; }
 
-MenuShield::MenuShield(const QRect& area, QWidget& menu)
+MenuShield::MenuShield(const QRect& area)
     // A tool tip's type: shown while a menu is open, it leaves the menu open (a new window of
     // another type closes it), and like the menu it bypasses the window manager.
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
@@ -33,7 +33,6 @@ MenuShield::MenuShield(const QRect& area, QWidget& menu)
     setWindowTitle(QStringLiteral("shield"));
     setGeometry(area);
     show();
-    menu.raise();  // mapped after the menu: the menu goes back above it
 }
 
 void MenuShield::mousePressEvent(QMouseEvent* event) {

@@ -48,15 +48,16 @@ bool unmapAfterTick(bool seeThrough, bool over);
 // the compositor's ordinary windows. The others keep the clock round and at its place.
 bool bypassesManager(std::string_view managerName);
 
-// While a menu of the program is open: a clear window over the whole X screen, just below the
-// menu. The compositor tells Xwayland nothing of a press outside its windows (on a Wayland window
-// or the empty desktop), and a click on the desktop moves no focus either; over the shield every
-// press is the X server's, goes to the menu's grab as any press outside the menu, and closes the
-// menus. It takes no focus and shows nothing; it is gone with the menus.
+// While a menu of the program is open: a clear window over the whole X screen. The compositor
+// tells Xwayland nothing of a press outside its windows (on a Wayland window or the empty
+// desktop), and a click on the desktop moves no focus either; over the shield every press is the
+// X server's and goes to the open menu, as Qt gives a menu every press while it is open (one on
+// the menu's items chooses, one elsewhere closes the menus). It takes no focus and shows nothing;
+// it is gone with the menus.
 class MenuShield final : public QWidget {
 public:
-    // area: the X screen, in Qt's coordinates; menu: the open menu, kept above the shield.
-    MenuShield(const QRect& area, QWidget& menu);
+    // area: the X screen, in Qt's coordinates.
+    explicit MenuShield(const QRect& area);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -222,13 +222,13 @@ public:
     // the screen takes the clicks elsewhere, which close the menu (xwayland::MenuShield). Once the
     // menu is closed, the window is mapped anew, and the compositor gives the keyboard back to the
     // window that had it.
-    void menuOpened(QWidget& menu) override {
+    void menuOpened(QWidget& /*menu*/) override {
         if (!window()) return;
         x11_.setAcceptsFocus(*window(), true);
         x11_.activate(*window());
         focused_ = true;
         if (const QScreen* screen = window()->screen())
-            shield_ = std::make_unique<xwayland::MenuShield>(screen->virtualGeometry(), menu);
+            shield_ = std::make_unique<xwayland::MenuShield>(screen->virtualGeometry());
     }
     void menuClosed() override {
         shield_.reset();
