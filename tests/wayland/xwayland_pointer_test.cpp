@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRect>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -138,7 +139,7 @@ TEST(MenuShield, LeavesTheMenuOpenUntilAPressOnIt) {
     const QPointF at(40, 700);  // the empty desktop, far from the menu
     QMouseEvent press(QEvent::MouseButtonPress, at, shield.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QCoreApplication::sendEvent(&shield, &press);
+    QCoreApplication::sendEvent(shield.windowHandle(), &press);  // as the platform delivers it
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(menu.isVisible());
 }

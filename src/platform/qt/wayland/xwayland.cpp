@@ -1,9 +1,6 @@
 // The corrections of the Xwayland path.
 #include "platform/qt/wayland/xwayland.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-
 namespace tw::qt::xwayland {
 
 QRect staleArea(const QRect& window, const std::optional<TickWatch>& zone) {
@@ -33,12 +30,6 @@ MenuShield::MenuShield(const QRect& area)
     setWindowTitle(QStringLiteral("shield"));
     setGeometry(area);
     show();
-}
-
-void MenuShield::mousePressEvent(QMouseEvent* event) {
-    // The menu's grab closes it first; a press that came here all the same closes what is open.
-    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    event->accept();
 }
 
 void MenuShield::paintEvent(QPaintEvent* /*event*/) {}  // clear: the translucent background alone

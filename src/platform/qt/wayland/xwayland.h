@@ -60,7 +60,6 @@ public:
     explicit MenuShield(const QRect& area);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 
