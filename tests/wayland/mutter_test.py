@@ -95,11 +95,7 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
               ("Escape again", lambda: session.key("Escape"))]
     typed = "a"
     for name, close in closes:
-        session.place_pointer(at[0] - 100, at[1] + 44)
-        session.glide(at[0] + 44, at[1] + 44)
-        session.button(True, right=True)
-        session.button(False, right=True)
-        wait_for(clock.popup_menu, f"the menu from a right press on the face, to close by {name}")
+        open_menu(session, clock, at, (at[0] + 44, at[1] + 44), f", to close by {name}")
         close()
         wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
         # The compositor gives the keyboard back as it takes the clock's activation away.
@@ -116,21 +112,28 @@ def menu_items_chosen_by_a_click(session, binary):
     fx, fy, fw, fh = session.foot_rect
     at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
     clock, _ = start(session, binary, at)
-
-    def open_menu():
-        session.place_pointer(at[0] - 100, at[1] + 44)
-        session.glide(at[0] + 20, at[1] + 44)
-        session.button(True, right=True)
-        session.button(False, right=True)
-        return session.info(wait_for(clock.popup_menu, "the menu from a right press on the face")[0])
-
-    menu = open_menu()
+    on_face = (at[0] + 20, at[1] + 44)
+    menu = open_menu(session, clock, at, on_face)
     click(session, menu["x"] + 12, menu["y"] + 10)  # "Second Hand"
     wait_for(lambda: clock.setting("seh", "seh") == "-1", "a click on \"Second Hand\" to choose it")
     wait_for(lambda: not clock.popup_menu(), "the menu to close with the choice")
-    menu = open_menu()
+    menu = open_menu(session, clock, at, on_face)
     click(session, menu["x"] + 12, menu["y"] + 10)
     wait_for(lambda: clock.setting("seh", "seh") == "0", "a second click on \"Second Hand\" to choose it again")
+
+
+def open_menu(session, clock, at, on_face, why=""):
+    """The menu from a press of the right button at on_face on the clock at `at` (over foot),
+    once the compositor shows it (a press that comes before goes to the window below); its
+    window's geometry."""
+    session.place_pointer(at[0] - 100, on_face[1])
+    session.glide(*on_face)
+    session.button(True, right=True)
+    session.button(False, right=True)
+    menu = session.info(wait_for(clock.popup_menu, f"the menu from a right press on the face{why}")[0])
+    corner = (menu["x"] + menu["w"] - 6, menu["y"] + menu["h"] - 6)
+    wait_for(lambda: session.screenshot().at(*corner) != nested.BELOW, "the menu on the screen")
+    return menu
 
 
 def active_window(session):
