@@ -14,9 +14,10 @@ gtest_discover_tests(qt_xwayland_test DISCOVERY_TIMEOUT 60)
 
 # Real compositors nested on an Xvfb (nested.py), the pointer moved by XTEST there: GNOME's
 # mutter, KDE's kwin_wayland and weston (mutter, kwin-wayland, weston, dbus-daemon, foot, xvfb,
-# imagemagick, libxtst6).
+# imagemagick, libxtst6), and the full GNOME Shell with and without its AppIndicator extension
+# (gnome-shell, gnome-shell-extension-appindicator, dconf-gsettings-backend).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-foreach(name IN ITEMS mutter kwin weston)
+foreach(name IN ITEMS mutter kwin weston gnome_shell)
   add_test(NAME wayland_${name}
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/wayland/${name}_test.py $<TARGET_FILE:tarnwell>)
   set_tests_properties(wayland_${name} PROPERTIES TIMEOUT 300 LABELS e2e)

@@ -7,8 +7,8 @@ and save the new place.
 Usage: kwin_test.py TARNWELL_BINARY [case ...]
 """
 
-from nested import NestedSession, check, wait_for
-import harness
+import nested
+from nested import check, wait_for
 import layershell_test as layer
 
 PLACE = layer.PLACE
@@ -50,20 +50,6 @@ CASES = [("drag_with_absolute_pointer", drag_with_absolute_pointer),
          ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere)]
 
 
-def in_session(case):
-    def run(binary):
-        # foot does not get past its start under the nested kwin here: the desktop is below.
-        session = NestedSession("kwin", foot=False)
-        try:
-            case(session, binary)
-        except Exception:
-            for log in ("compositor", "tarnwell"):
-                print(f"--- {log}.log (last lines)\n" + "\n".join(session.log(log).splitlines()[-15:]))
-            raise
-        finally:
-            session.close()
-    return run
-
-
 if __name__ == "__main__":
-    harness.main([(name, in_session(case)) for name, case in CASES])
+    # foot does not get past its start under the nested kwin here: the desktop is below.
+    nested.main("kwin", CASES, foot=False)

@@ -8,10 +8,12 @@ hide again under a pointer that moves over it.
 Usage: mutter_test.py TARNWELL_BINARY [case ...]
 """
 
+import re
 import time
 
-from nested import NestedSession, check, wait_for
+from nested import check, wait_for
 import harness
+import nested
 import xwayland_test as common
 
 SIZE = 88
@@ -53,20 +55,7 @@ def comes_back_onto_foot_and_the_desktop(session, binary, at=None, starts=start)
     fx, fy, fw, fh = session.foot_rect
     at = at or (fx - SIZE // 4, fy + fh // 2 - SIZE // 2)
     clock, look = starts(session, binary, at)
-    worst = 0.0
-    for name, begin, inside, edge, away in common.passes(*at):
-        session.place_pointer(*begin)
-        for point in inside:
-            session.glide(*point)
-        wait_for(look.hidden, f"{name}: the clock to hide under the pointer", timeout=2)
-        session.glide(*edge)
-        left = time.monotonic()
-        wait_for(look.shown, f"{name}: the clock back after the pointer left", timeout=1.5)
-        took = time.monotonic() - left
-        worst = max(worst, took)
-        check(took < 1, f"{name}: the clock came back only after {took:.2f} s")
-        session.glide(*away)
-        check(look.shown(), f"{name}: the clock hid again with the pointer away")
+    worst = common.pass_over(session, at, look.hidden, look.shown)
     print(f"back after the pointer left: at most {worst:.2f} s", flush=True)
     check(clock.proc.poll() is None, "the program ended")
 
@@ -88,10 +77,9 @@ def hides_again_under_a_moving_pointer(session, binary):
 
 
 def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
-    # The menu from a press of the right button on the (hidden) face closes by Escape and by a
-    # click on foot, choosing nothing; the keys go to foot again after each, as before the menu.
-    # (A click on the empty desktop moves no focus under mutter alone, and Xwayland is told
-    # nothing of it: that one does not close the menu.)
+    # The menu from a press of the right button on the (hidden) face closes by Escape, by a click
+    # on foot and by a click on the empty desktop (which moves no focus, and of which Xwayland is
+    # told nothing), choosing nothing; the keys go to foot again after each, as before the menu.
     fx, fy, fw, fh = session.foot_rect
     at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
     clock, _ = start(session, binary, at)
@@ -102,20 +90,57 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
     wait_for(lambda: session.typed() == "a", "foot to have the keys")
     closes = [("Escape", lambda: session.key("Escape")),
               ("a click on foot", lambda: click(session, fx + fw - 20, fy + fh - 20)),
+              ("a click on the empty desktop", lambda: click(session, 60, nested.SCREEN_H - 40)),
+              ("a click at the top of the screen (GNOME Shell's top bar)", lambda: click(session, 300, 12)),
               ("Escape again", lambda: session.key("Escape"))]
     typed = "a"
     for name, close in closes:
-        session.place_pointer(at[0] - 100, at[1] + 44)
-        session.glide(at[0] + 44, at[1] + 44)
-        session.button(True, right=True)
-        session.button(False, right=True)
-        wait_for(clock.popup_menu, f"the menu from a right press on the face, to close by {name}")
+        open_menu(session, clock, at, (at[0] + 44, at[1] + 44), f", to close by {name}")
         close()
         wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
+        # The compositor gives the keyboard back as it takes the clock's activation away.
+        wait_for(lambda: active_window(session) != clock.window, f"the clock no longer active after {name}")
         session.key("b")
         typed += "b"
         wait_for(lambda: session.typed() == typed, f"the keys in foot again after {name} (it has {session.typed()!r})")
     check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
+
+
+def menu_items_chosen_by_a_click(session, binary):
+    # The menu stands above the clear window that takes the clicks outside it: an item is chosen
+    # by a click on its left part, and the menu opens again after.
+    fx, fy, fw, fh = session.foot_rect
+    at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
+    clock, _ = start(session, binary, at)
+    on_face = (at[0] + 20, at[1] + 44)
+    menu = open_menu(session, clock, at, on_face)
+    click(session, menu["x"] + 12, menu["y"] + 10)  # "Second Hand"
+    wait_for(lambda: clock.setting("seh", "seh") == "-1", "a click on \"Second Hand\" to choose it")
+    wait_for(lambda: not clock.popup_menu(), "the menu to close with the choice")
+    menu = open_menu(session, clock, at, on_face)
+    click(session, menu["x"] + 12, menu["y"] + 10)
+    wait_for(lambda: clock.setting("seh", "seh") == "0", "a second click on \"Second Hand\" to choose it again")
+
+
+def open_menu(session, clock, at, on_face, why=""):
+    """The menu from a press of the right button at on_face on the clock at `at` (over foot),
+    once the compositor shows it (a press that comes before goes to the window below); its
+    window's geometry."""
+    session.place_pointer(at[0] - 100, on_face[1])
+    session.glide(*on_face)
+    session.button(True, right=True)
+    session.button(False, right=True)
+    menu = session.info(wait_for(clock.popup_menu, f"the menu from a right press on the face{why}")[0])
+    corner = (menu["x"] + menu["w"] - 6, menu["y"] + menu["h"] - 6)
+    wait_for(lambda: session.screenshot().at(*corner) != nested.BELOW, "the menu on the screen")
+    return menu
+
+
+def active_window(session):
+    """The X window that the compositor has active (_NET_ACTIVE_WINDOW; 0 where a Wayland
+    window or none is)."""
+    m = re.search(r"window id # (0x[0-9a-f]+)", session.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]))
+    return int(m.group(1), 16) if m else 0
 
 
 def click(session, x, y):
@@ -128,22 +153,9 @@ CASES = [
     ("comes_back_onto_foot_and_the_desktop", comes_back_onto_foot_and_the_desktop),
     ("hides_again_under_a_moving_pointer", hides_again_under_a_moving_pointer),
     ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere),
+    ("menu_items_chosen_by_a_click", menu_items_chosen_by_a_click),
 ]
 
 
-def in_session(case):
-    def run(binary):
-        session = NestedSession("mutter")
-        try:
-            case(session, binary)
-        except Exception:
-            for log in ("compositor", "tarnwell", "foot"):
-                print(f"--- {log}.log (last lines)\n" + "\n".join(session.log(log).splitlines()[-15:]))
-            raise
-        finally:
-            session.close()
-    return run
-
-
 if __name__ == "__main__":
-    harness.main([(name, in_session(case)) for name, case in CASES])
+    nested.main("mutter", CASES, logs=("compositor", "tarnwell", "foot"))

@@ -41,13 +41,28 @@ def _read_env(path):
     return dict(line.split("=", 1) for line in open(path).read().splitlines() if "=" in line)
 
 
+def _xwayland_auth(parent):
+    """The -auth file on the command line of the Xwayland that `parent` started."""
+    for pid in os.listdir("/proc"):
+        try:
+            if not pid.isdigit() or int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[1]) != parent:
+                continue
+            argv = open(f"/proc/{pid}/cmdline").read().split("\0")
+        except OSError:
+            continue
+        if os.path.basename(argv[0]) == "Xwayland" and "-auth" in argv:
+            return argv[argv.index("-auth") + 1]
+    return None
+
+
 class NestedSession(DisplayTools):
     """A compositor on an Xvfb, foot on it, the pointer moved by XTEST on the Xvfb."""
 
-    def __init__(self, compositor, foot=True):
+    def __init__(self, compositor, foot=True, extensions=()):
         self.compositor = compositor
+        self.extensions = list(extensions)  # GNOME Shell's extensions to enable, by uuid
         require_tools("Xvfb", "dbus-daemon", "foot", "xwininfo", "xdotool", "import", {
-            "mutter": "mutter", "kwin": "kwin_wayland", "weston": "weston"}[compositor])
+            "mutter": "mutter", "kwin": "kwin_wayland", "weston": "weston", "gnome-shell": "gnome-shell"}[compositor])
         self.tmp = tempfile.mkdtemp(prefix=f"tarnwell-{compositor}-")
         self.procs = []
         self.xlib = None
@@ -104,6 +119,8 @@ class NestedSession(DisplayTools):
                                "weston to name its Xwayland display", timeout=20).group(1)
             with open(told, "w") as f:
                 f.write(f"WAYLAND_DISPLAY={socket}\nDISPLAY={display}\n")
+        elif self.compositor == "gnome-shell":
+            self._start_gnome_shell(base, socket, told)
         client = wait_for(lambda: _read_env(told), f"{self.compositor} to start its client", timeout=30)
         self.env = dict(base, WAYLAND_DISPLAY=client["WAYLAND_DISPLAY"], DISPLAY=client["DISPLAY"],
                         XDG_SESSION_TYPE="wayland")
@@ -115,8 +132,51 @@ class NestedSession(DisplayTools):
             # weston's pointer starts at its output's top-left and moves by the host pointer's
             # steps: the host pointer goes there too, and from then on both are at one place.
             self.place_pointer(0, 0)
+        if self.compositor == "gnome-shell":
+            # GNOME Shell starts in the overview: one Escape leaves it.
+            wait_for(lambda: self.shell_property("OverviewActive") is not None, "GNOME Shell on the bus", timeout=20)
+            self.key("Escape")
+            wait_for(lambda: self.shell_property("OverviewActive") is False, "GNOME Shell to leave the overview")
         if foot:
             self.start_foot()
+
+    def shell_property(self, name):
+        """A property of GNOME Shell's org.gnome.Shell object (True/False/None: not answering)."""
+        out = subprocess.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                              "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Get",
+                              "org.gnome.Shell", name], env=self.env, capture_output=True, text=True,
+                             timeout=DEFAULT_TIMEOUT)
+        if out.returncode != 0:
+            return None
+        return {"(<true>,)": True, "(<false>,)": False}.get(out.stdout.strip(), out.stdout.strip())
+
+    def _start_gnome_shell(self, base, socket, told):
+        """The full GNOME Shell: it wants a system bus too (a stand-in of the test's own), reads
+        its extensions from GSettings, and names its Xwayland display in its log; the authority
+        file is on Xwayland's command line."""
+        system = os.path.join(self.tmp, "system-bus")
+        config = os.path.join(self.tmp, "system-bus.conf")
+        with open(config, "w") as f:
+            f.write(f"""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:path={system}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow user="*"/><allow own="*"/><allow send_destination="*"/>
+<allow receive_sender="*"/></policy></busconfig>
+""")
+        self.spawn(["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile"], "system-bus", env=base)
+        wait_for(lambda: os.path.exists(system), "the stand-in system bus")
+        base["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system}"
+        base["XDG_CURRENT_DESKTOP"] = "GNOME"
+        subprocess.run(["gsettings", "set", "org.gnome.shell", "enabled-extensions", repr(self.extensions)],
+                       env=base, check=True, timeout=DEFAULT_TIMEOUT)
+        env = dict(base, MUTTER_DEBUG_DUMMY_MODE_SPECS=f"{SCREEN_W}x{SCREEN_H}", XDG_SESSION_TYPE="wayland")
+        shell = self.spawn(["gnome-shell", "--nested", "--wayland", f"--wayland-display={socket}"], "compositor",
+                           env=env)
+        display = wait_for(lambda: re.search(r"Using public X11 display (:\d+)", self.log("compositor")),
+                           "GNOME Shell to name its Xwayland display", timeout=40).group(1)
+        auth = wait_for(lambda: _xwayland_auth(shell.pid), "Xwayland's authority file", timeout=20)
+        with open(told, "w") as f:
+            f.write(f"WAYLAND_DISPLAY={socket}\nDISPLAY={display}\nXAUTHORITY={auth}\n")
 
     def start_foot(self, size=(600, 400)):
         """foot, the user's native window, in a colour of its own with no text; its rectangle on
@@ -204,12 +264,13 @@ class NestedSession(DisplayTools):
                        timeout=DEFAULT_TIMEOUT)
 
 
-def main(compositor, cases, foot=True, logs=("compositor", "tarnwell")):
+def main(compositor, cases, foot=True, logs=("compositor", "tarnwell"), **options):
     """Runs each case (a function of the session and the binary) in a session of its own, and
-    shows the ends of the logs where one fails."""
-    def in_session(case):
+    shows the ends of the logs where one fails. A case is (name, function) or (name, function,
+    options of its session); options go to every NestedSession."""
+    def in_session(case, own):
         def run(binary):
-            session = NestedSession(compositor, foot=foot)
+            session = NestedSession(compositor, foot=foot, **dict(options, **own))
             try:
                 case(session, binary)
             except Exception:
@@ -220,4 +281,4 @@ def main(compositor, cases, foot=True, logs=("compositor", "tarnwell")):
                 session.close()
         return run
 
-    harness.main([(name, in_session(case)) for name, case in cases])
+    harness.main([(name, in_session(case, rest[0] if rest else {})) for name, case, *rest in cases])

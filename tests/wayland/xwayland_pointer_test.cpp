@@ -1,10 +1,14 @@
 // The clock's view of the pointer under Xwayland, from the events of its window on a clock the
 // test steps: over the window from its motion there until it leaves, or until the motion has
-// stopped for a while (GNOME's mutter leaves Xwayland's window without a leave event).
+// stopped for a while (GNOME's mutter leaves Xwayland's window without a leave event); and the
+// shield that takes the clicks outside an open menu.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QRect>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -114,12 +118,38 @@ TEST(XwaylandCorrection, OnlyWestonsWindowManagerIsBypassed) {
     for (const auto& c : cases) EXPECT_EQ(xwayland::bypassesManager(c.name), c.bypassed) << '"' << c.name << '"';
 }
 
+// The shield over the screen while a menu is open: clear, over the whole area, no focus taken,
+// the menu left open by its showing, and a press on it closes the menu.
+TEST(MenuShield, LeavesTheMenuOpenUntilAPressOnIt) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Second Hand"));
+    menu.popup(QPoint(300, 200));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    const QRect screen(0, 0, 1024, 768);
+    xwayland::MenuShield shield(screen);
+    EXPECT_TRUE(shield.isVisible());
+    EXPECT_EQ(shield.geometry(), screen);
+    EXPECT_TRUE(shield.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(shield.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(shield.windowFlags() & Qt::X11BypassWindowManagerHint);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), &menu) << "the shield's showing closed the menu";
+    EXPECT_TRUE(menu.isVisible());
+
+    const QPointF at(40, 700);  // the empty desktop, far from the menu
+    QMouseEvent press(QEvent::MouseButtonPress, at, shield.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(shield.windowHandle(), &press);  // as the platform delivers it
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(menu.isVisible());
+}
+
 }  // namespace
 }  // namespace tw::qt
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -95,19 +95,27 @@ def passes(left, top):
     ]
 
 
-def pass_over(session, at):
-    """Every pass: the clock hides under the pointer and is back within a second of its leaving."""
+def pass_over(session, at, hidden=None, shown=None):
+    """Every pass: the clock hides under the pointer and is back within a second of its leaving;
+    returns the longest wait. hidden, shown: whether the face is hidden, shown (by default, the
+    disc's points against the window below)."""
+    hidden = hidden or (lambda: face_hidden(session, at))
+    shown = shown or (lambda: face_shown(session, at))
+    worst = 0.0
     for name, start, inside, edge, away in passes(*at):
         session.place_pointer(*start)
         for point in inside:
             session.glide(*point)
-        wait_for(lambda: face_hidden(session, at), f"{name}: the clock to hide under the pointer", timeout=2)
+        wait_for(hidden, f"{name}: the clock to hide under the pointer", timeout=2)
         session.glide(*edge)
         left = time.monotonic()
-        wait_for(lambda: face_shown(session, at), f"{name}: the clock back after the pointer left", timeout=1)
-        check(time.monotonic() - left < 1, f"{name}: the clock came back only after a second")
+        wait_for(shown, f"{name}: the clock back after the pointer left", timeout=1.5)
+        took = time.monotonic() - left
+        worst = max(worst, took)
+        check(took < 1, f"{name}: the clock came back only after {took:.2f} s")
         session.glide(*away)
-        check(face_shown(session, at), f"{name}: the clock hid again with the pointer away")
+        check(shown(), f"{name}: the clock hid again with the pointer away")
+    return worst
 
 
 def hides_and_comes_back(session, binary):

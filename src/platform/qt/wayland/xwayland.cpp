@@ -20,4 +20,18 @@ bool unmapAfterTick(bool seeThrough, bool over) { return seeThrough && !over; }
 
 bool bypassesManager(std::string_view managerName) { return managerName == "Weston WM"; }
 
+MenuShield::MenuShield(const QRect& area)
+    // A tool tip's type: shown while a menu is open, it leaves the menu open (Qt closes the menus
+    // when an ordinary window shows), and like the menu it bypasses the window manager.
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("shield"));
+    setGeometry(area);
+    show();
+}
+
+void MenuShield::paintEvent(QPaintEvent* /*event*/) {}  // clear: the translucent background alone
+
 }  // namespace tw::qt::xwayland

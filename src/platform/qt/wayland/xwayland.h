@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QRect>
+#include <QWidget>
 
 #include <optional>
 #include <string_view>
@@ -46,5 +47,20 @@ bool unmapAfterTick(bool seeThrough, bool over);
 // another; a window that bypasses it is shown as it is, where it stands on the X screen, above
 // the compositor's ordinary windows. The others keep the clock round and at its place.
 bool bypassesManager(std::string_view managerName);
+
+// While a menu of the program is open: a clear window over the whole X screen. The compositor
+// tells Xwayland nothing of a press outside its windows (on a Wayland window or the empty
+// desktop), and a click on the desktop moves no focus either; over the shield every press is the
+// X server's and goes to the open menu, as Qt gives a menu every press while it is open (one on
+// the menu's items chooses, one elsewhere closes the menus). It takes no focus and shows nothing;
+// it is gone with the menus.
+class MenuShield final : public QWidget {
+public:
+    // area: the X screen, in Qt's coordinates.
+    explicit MenuShield(const QRect& area);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 }  // namespace tw::qt::xwayland

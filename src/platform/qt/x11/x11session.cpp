@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -212,17 +213,21 @@ public:
         return X11Session::pointer(sample);
     }
     // Xwayland gets keys only while the compositor has the keyboard on one of its windows, and
-    // hears nothing of a click on a Wayland window: with the menu open, the clock's window takes
-    // the keyboard (the menu's grab then has Escape), and a click elsewhere takes it away, which
-    // closes the menu. Once the menu is closed, the window is mapped anew, and the compositor gives
-    // the keyboard back to the window that had it.
+    // hears nothing of a click on a Wayland window or the desktop: with the menu open, the
+    // clock's window takes the keyboard (the menu's grab then has Escape), and a clear shield over
+    // the screen takes the clicks elsewhere, which close the menu (xwayland::MenuShield). Once the
+    // menu is closed, the window is mapped anew, and the compositor gives the keyboard back to the
+    // window that had it.
     void menuOpened(QWidget& /*menu*/) override {
         if (!window()) return;
         x11_.setAcceptsFocus(*window(), true);
         x11_.activate(*window());
         focused_ = true;
+        if (const QScreen* screen = window()->screen())
+            shield_ = std::make_unique<xwayland::MenuShield>(screen->virtualGeometry());
     }
     void menuClosed() override {
+        shield_.reset();
         if (!focused_ || !window()) return;
         focused_ = false;
         x11_.setAcceptsFocus(*window(), false);
@@ -267,6 +272,7 @@ private:
 
     std::unique_ptr<Crossings> crossings_;
     bool focused_ = false;
+    std::unique_ptr<xwayland::MenuShield> shield_;  // while a menu is open
 
     class CorrectedInput final : public TickInput {
     public:
