@@ -3,7 +3,8 @@
 #                steps, the window's region and face rows, the icon reader, the tray (its presses,
 #                its menu's items and updates, which icon when, on fake hosts), the short date,
 #                the hub against a fake session (hub_test) and the sessions' own decisions
-#                (session_test, crossings_test)
+#                (session_test, crossings_test), the menu's shield where the window manager is
+#                bypassed (menushield_test)
 #   qt_x11_test  against an Xvfb of its own: the hand-built XInput requests, the pointer query,
 #                the session bus probe
 #   qt_tray_bus_test  the tray icon on a session bus, as a host sees it
@@ -20,6 +21,7 @@ add_executable(qt_test
   ${CMAKE_CURRENT_LIST_DIR}/qt/session_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/crossings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/scale_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt/menushield_test.cpp
 )
 target_include_directories(qt_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})  # posix_fixtures.h
 target_link_libraries(qt_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warnings)

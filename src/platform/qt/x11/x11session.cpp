@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -18,6 +19,7 @@
 #include "platform/qt/wayland/xwayland.h"
 #include "platform/qt/x11/crossings.h"
 #include "platform/qt/x11/keepabove.h"
+#include "platform/qt/x11/menushield.h"
 #include "platform/qt/x11/placement.h"
 #include "platform/qt/x11/pointer.h"
 #include "platform/qt/x11/x11.h"
@@ -219,14 +221,21 @@ public:
     // hears nothing of a click on a Wayland window: with the menu open, the clock's window takes
     // the keyboard (the menu's grab then has Escape), and a click elsewhere takes it away, which
     // closes the menu. Once the menu is closed, the window is mapped anew, and the compositor gives
-    // the keyboard back to the window that had it.
+    // the keyboard back to the window that had it. Where the window manager is bypassed (weston's
+    // gives a bypassing window no keyboard), a clear window over the screen takes the clicks
+    // elsewhere instead (menushield.h).
+    void menuOpening() override {
+        if (!bypass_ || !window() || window()->screen() == nullptr) return;
+        shield_ = std::make_unique<MenuShield>(window()->screen()->geometry());
+    }
     void menuOpened(QWidget& /*menu*/) override {
-        if (!window()) return;
+        if (!window() || bypass_) return;
         x11_.setAcceptsFocus(*window(), true);
         x11_.activate(*window());
         focused_ = true;
     }
     void menuClosed() override {
+        shield_.reset();
         if (!focused_ || !window()) return;
         focused_ = false;
         x11_.setAcceptsFocus(*window(), false);
@@ -248,7 +257,8 @@ protected:
     void prepare() override {
         window()->useAlpha();  // round without the X11 shape
         // Set before the window is created: the window manager never takes it.
-        if (xwayland::bypassesManager(x11_.managerName())) window()->setWindowFlag(Qt::X11BypassWindowManagerHint);
+        bypass_ = xwayland::bypassesManager(x11_.managerName());
+        if (bypass_) window()->setWindowFlag(Qt::X11BypassWindowManagerHint);
     }
     void created() override {
         // The window has an alpha channel: Qt paints it, the rows do not go directly.
@@ -271,6 +281,8 @@ private:
 
     std::unique_ptr<Crossings> crossings_;
     bool focused_ = false;
+    bool bypass_ = false;
+    std::unique_ptr<MenuShield> shield_;  // while a menu is open, where the window manager is bypassed
 
     class CorrectedInput final : public TickInput {
     public:
