@@ -14,7 +14,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, Failure, Session, check, main, session_case, wait_for  # noqa: E402
+from harness import Clock, CommandFailed, Failure, Session, check, main, session_case, wait_for  # noqa: E402
 import place_test  # noqa: E402
 from place_test import place  # noqa: E402
 
@@ -146,6 +146,11 @@ def start_with_the_pointer_on_the_place(wm):
     return session_case(tray=False, wm=wm)(case)
 
 
+def session_log(session, name):
+    path = os.path.join(session.tmp, name + ".log")
+    return open(path, errors="replace").read()[-2000:] if os.path.exists(path) else ""
+
+
 def drag_with_ctrl_let_go(binary):
     """Ctrl held for the press only, the drag goes on without it, under each window manager: the
     clock never blinks (hidden and shown again as its hide zone lagged behind the moving window),
@@ -164,9 +169,16 @@ def drag_with_ctrl_let_go(binary):
             finally:
                 session.xdotool("keyup", "Control_L")
             shown = []
-            for step in range(1, 41):
-                session.glide_pointer(344 + 5 * step, 344 + step, steps=1)
-                shown.append(clock.visible())
+            try:
+                for step in range(1, 41):
+                    session.glide_pointer(344 + 5 * step, 344 + step, steps=1)
+                    shown.append(clock.visible())
+            except CommandFailed as failure:
+                # Seen once on two loaded cores (xwininfo on the clock's window ended with 1): say
+                # what became of the window and the program.
+                raise Failure(f"{wm}: {failure} at step {len(shown) + 1} of the drag; the program's windows now: "
+                              f"{clock.windows()} (running: {clock.proc.poll() is None}); its log: {clock.log()}; "
+                              f"{wm}'s log: {session_log(session, wm)}") from None
             # The window follows the pointer to its end before the button goes up, as a user
             # sees it come along.
             wait_for(lambda: place(clock) == (500, 340), f"{wm}: the window to follow the pointer to (500, 340)")

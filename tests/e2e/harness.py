@@ -21,6 +21,8 @@ import traceback
 
 SCREEN_W, SCREEN_H = 1024, 768
 DEFAULT_TIMEOUT = 10.0
+# A desktop's window manager (Cinnamon's, xfwm4 with its settings over the bus) on loaded cores.
+WM_START_TIMEOUT = 30.0
 
 
 class CommandFailed(subprocess.CalledProcessError):
@@ -184,7 +186,9 @@ WINDOW_MANAGERS = {
     "icewm": (["icewm"], None),
     "fvwm3": (["fvwm3"], None),  # its default configuration
     "marco": (["marco", "--replace"], None),  # MATE's
-    "xfwm4": (["xfwm4", "--replace"], None),  # Xfce's, its compositor on
+    # Xfce's; with its compositor on, it sometimes dies at its start on Xvfb ("Another compositing
+    # manager is running", then BadGC).
+    "xfwm4": (["xfwm4", "--replace", "--compositor=off"], None),
     "mutter": (["mutter", "--x11", "--replace"], None),  # GNOME's, as an X11 window manager
     "cinnamon": (["cinnamon", "--replace"], None),  # Cinnamon's window manager (muffin) and panel
 }
@@ -330,12 +334,12 @@ class Session(DisplayTools):
             env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={socket}"
         self.spawn(argv, self.wm, env=env)
         wait_for(lambda: "window id #" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
-                 f"{self.wm} to announce itself", timeout=30)
+                 f"{self.wm} to announce itself", timeout=WM_START_TIMEOUT)
         # A window manager says it is there before it reliably manages new windows (a window
         # mapped in that moment stays unmanaged for good): map throw-away windows, one after the
         # other, until one of them has been reparented.
         root = self.root()
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        deadline = time.monotonic() + WM_START_TIMEOUT
         managed = False
         while not managed:
             check(time.monotonic() < deadline, f"{self.wm} never managed a new window")
