@@ -15,7 +15,7 @@ namespace tw::qt {
 
 class MenuShield final : public QWidget {
 public:
-    // Shown at once over `screen` (root coordinates); open it before the menu.
+    // Shown at once over `screen` (root coordinates: every output), before the menu opens.
     explicit MenuShield(const QRect& screen);
 };
 

@@ -226,7 +226,7 @@ public:
     // elsewhere instead (menushield.h).
     void menuOpening() override {
         if (!bypass_ || !window() || window()->screen() == nullptr) return;
-        shield_ = std::make_unique<MenuShield>(window()->screen()->geometry());
+        shield_ = std::make_unique<MenuShield>(window()->screen()->virtualGeometry());  // every output
     }
     void menuOpened(QWidget& /*menu*/) override {
         if (!window() || bypass_) return;
