@@ -1,6 +1,7 @@
 # End-to-end tests of the real Linux binary: each script starts its own Xvfb (numbered by
 # -displayfd), a window manager (openbox; awesome, i3 and icewm for the place tests; icewm and
-# fvwm3 with their default configurations for the desktops test) and trayer,
+# fvwm3 with their default configurations for the desktops test, and there also marco,
+# mate-settings-daemon-common, xfwm4, mutter and cinnamon) and trayer,
 # and drives the program with xdotool and XTEST (libXtst). They need xvfb, i3-wm, awesome, icewm, fvwm3, libxtst6,
 # openbox, trayer, xdotool, x11-utils, x11-apps, x11-xserver-utils, xclip and imagemagick; the
 # StatusNotifierItem hosts' test also xfce4-panel, lxqt-panel, dbus-daemon and gdbus (libglib2.0-bin);

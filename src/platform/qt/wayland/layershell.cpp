@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 // The protocol names a request's argument "namespace".
 #define namespace namespace_
@@ -18,6 +19,8 @@
 #undef namespace
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
+
+#include "platform/qt/wayland/seatdevice.h"
 
 namespace tw::qt {
 
@@ -63,8 +66,8 @@ struct LayerClock::Wl {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;
-    wl_pointer* pointer = nullptr;
-    wl_keyboard* keyboard = nullptr;
+    SeatDevice<wl_pointer> pointer;
+    SeatDevice<wl_keyboard> keyboard;
     zwlr_layer_shell_v1* layerShell = nullptr;
     zwp_relative_pointer_manager_v1* relativeManager = nullptr;
     zwp_relative_pointer_v1* relative = nullptr;
@@ -178,18 +181,34 @@ struct LayerEvents {
 
     static void capabilities(void* data, wl_seat* seat, uint32_t caps) {
         LayerClock::Wl& w = *self(data)->wl_;
-        if ((caps & WL_SEAT_CAPABILITY_POINTER) != 0 && w.pointer == nullptr) {
-            w.pointer = wl_seat_get_pointer(seat);
-            wl_pointer_add_listener(w.pointer, &pointerListener, data);
+        LayerClock* c = self(data);
+        const bool release = wl_seat_get_version(seat) >= WL_POINTER_RELEASE_SINCE_VERSION;
+        bool gone = false;
+        wl_pointer* pointer =
+            w.pointer.follow((caps & WL_SEAT_CAPABILITY_POINTER) != 0, [seat] { return wl_seat_get_pointer(seat); },
+                             [&w, c, release, &gone](wl_pointer* p) {
+                                 if (w.relative) zwp_relative_pointer_v1_destroy(std::exchange(w.relative, nullptr));
+                                 release ? wl_pointer_release(p) : wl_pointer_destroy(p);
+                                 w.pointerOn = nullptr;
+                                 c->over_ = c->leftDown_ = false;
+                                 gone = true;
+                             });
+        if (pointer != nullptr) {
+            wl_pointer_add_listener(pointer, &pointerListener, data);
             if (w.relativeManager != nullptr) {
-                w.relative = zwp_relative_pointer_manager_v1_get_relative_pointer(w.relativeManager, w.pointer);
+                w.relative = zwp_relative_pointer_manager_v1_get_relative_pointer(w.relativeManager, pointer);
                 zwp_relative_pointer_v1_add_listener(w.relative, &relativeListener, data);
             }
         }
-        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && w.keyboard == nullptr) {
-            w.keyboard = wl_seat_get_keyboard(seat);
-            wl_keyboard_add_listener(w.keyboard, &keyboardListener, data);
-        }
+        wl_keyboard* keyboard =
+            w.keyboard.follow((caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0, [seat] { return wl_seat_get_keyboard(seat); },
+                              [c, release, &gone](wl_keyboard* k) {
+                                  release ? wl_keyboard_release(k) : wl_keyboard_destroy(k);
+                                  c->ctrl_ = false;
+                                  gone = true;
+                              });
+        if (keyboard != nullptr) wl_keyboard_add_listener(keyboard, &keyboardListener, data);
+        if (gone) input(c);  // the pointer or Ctrl no longer known
     }
     static void seatName(void*, wl_seat*, const char*) {}
 
@@ -501,8 +520,8 @@ LayerClock::~LayerClock() {
     if (w.pool) wl_shm_pool_destroy(w.pool);
     if (w.pixels) munmap(w.pixels, kBufferBytes * kBuffers);
     if (w.relative) zwp_relative_pointer_v1_destroy(w.relative);
-    if (w.pointer) wl_pointer_destroy(w.pointer);
-    if (w.keyboard) wl_keyboard_destroy(w.keyboard);
+    if (wl_pointer* p = w.pointer.take()) wl_pointer_destroy(p);
+    if (wl_keyboard* k = w.keyboard.take()) wl_keyboard_destroy(k);
     for (Output& o : w.outputs) {
         if (o.xdg) zxdg_output_v1_destroy(o.xdg);
         wl_output_destroy(o.output);
