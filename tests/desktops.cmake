@@ -2,6 +2,7 @@
 # does not keep the clock above (x11/keepabove.h), the layer surface's output and its drag
 # (wayland/layershell.h), the menu's place beside it (menuplace.h).
 add_executable(qt_desktops_test desktops/keepabove_test.cpp desktops/layershell_test.cpp
-               desktops/menuplace_test.cpp)
-target_link_libraries(qt_desktops_test PRIVATE tarnwell_qt GTest::gtest_main tarnwell_warnings)
+               desktops/menuplace_test.cpp desktops/layerscale_test.cpp)
+target_link_libraries(qt_desktops_test PRIVATE tarnwell_qt GTest::gtest_main tarnwell_warnings
+                      tarnwell_wayland_test_server)
 gtest_discover_tests(qt_desktops_test DISCOVERY_TIMEOUT 60)
