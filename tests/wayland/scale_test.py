@@ -95,6 +95,18 @@ def kwin_at_one_and_a_half(session, binary):
     for px, py in [(66, -2), (-2, 66), (133, 66), (66, 133)]:
         check(img.at(x + px, y + py) == bare.at(x + px, y + py), f"the face reaches ({px}, {py}) of its corner")
     check(img.at(x + 66, y + 3) != bare.at(x + 66, y + 3), "no face at the top of its disc")
+    # The hide zone at 1.5 (it ends before wx + 131): the pointer gliding in from the left hides
+    # the face by its middle, and past the zone's end the face is back.
+    disc = [(66, 6), (6, 66), (125, 66), (66, 125)]
+
+    def shows(want):
+        img = session.screenshot()
+        return all((img.at(x + px, y + py) != bare.at(x + px, y + py)) == want for px, py in disc)
+    session.place_pointer(x - 60, y + 100)
+    session.glide(x + 66, y + 100)
+    wait_for(lambda: shows(False), "the face hidden with the pointer on it")
+    session.glide(x + 200, y + 100)
+    wait_for(lambda: shows(True), "the face back with the pointer past the zone")
     # A right press on the face's middle opens its menu: the disc takes the pointer at 1.5.
     session.place_pointer(x + 66, y + 66)
     session.button(True, right=True)
