@@ -30,3 +30,6 @@ foreach(name IN LISTS TARNWELL_E2E_SCRIPTS)
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}_test.py $<TARGET_FILE:tarnwell>)
   set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 LABELS e2e)
 endforeach()
+# The scale test compares the screen with the face as tarnwell-face draws it (tools/).
+set_property(TEST e2e_scale APPEND PROPERTY ENVIRONMENT
+             TARNWELL_FACE=$<$<TARGET_EXISTS:tarnwell-face>:$<TARGET_FILE:tarnwell-face>>)
