@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -129,17 +130,27 @@ TEST_F(PlatformFixture, EnablingAgainStartsAFullInterval) {
 // A core that watches a zone far from the pointer: Timer1 comes only when something the tick
 // reads can have changed.
 struct WatchedEvents final : RecordedEvents {
-    explicit WatchedEvents(tw::Platform& p) : platform(p) {}
-    // The tick samples the pointer and Ctrl first, as the clock's does.
+    explicit WatchedEvents(Win32Platform& p) : platform(p) {}
+    // The tick samples the pointer and Ctrl first, as the clock's does; then, when asked to, it
+    // yields as the face's drawing does.
     void Timer1_Timer() override {
         tw::POINT pt;
         platform.GetCursorPos(pt);
         platform.GetAsyncKeyState(tw::kVK_CONTROL);
         RecordedEvents::Timer1_Timer();
+        if (!yields) return;
+        if (beforeYield) beforeYield();
+        const size_t looks = platform.queueLooks();
+        platform.DoEvents();
+        yieldLooks += platform.queueLooks() - looks;
+        lines.push_back("yielded");
     }
     std::optional<tw::TickWatch> Timer1_Watch() const override { return zone; }
-    tw::Platform& platform;
+    Win32Platform& platform;
     tw::TickWatch zone{-3000, -3000, -2913, -2913};
+    bool yields = false;
+    std::function<void()> beforeYield;  // what the tick does before its yield
+    size_t yieldLooks = 0;              // the looks into the queue that the ticks' yields made
 };
 
 struct WatchedFixture : PlatformFixture {
@@ -255,6 +266,36 @@ TEST_F(WatchedFixture, WithThePointerKnownOutsideATickAsksNothing) {
     const size_t again = platform.pointerQueries(), next = ticks();
     ASSERT_TRUE(pumpUntil([&] { return ticks() > next; }, std::chrono::milliseconds(1500)));
     EXPECT_EQ(platform.pointerQueries(), again + 2);
+}
+
+TEST_F(WatchedFixture, AYieldInATimersTickAsksTheQueueNothingYetHandlesWhatWaits) {
+    watched.yields = true;
+    platform.SetSecondsShown(true);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);  // a tick, and the boundary anew
+    // Second hand on: the ticks come by timer messages, which the queue hands out only when
+    // nothing else waits.
+    size_t before = ticks();
+    watched.yieldLooks = 0;
+    ASSERT_TRUE(pumpUntil([&] { return ticks() >= before + 2; }, std::chrono::milliseconds(2500)));
+    EXPECT_EQ(watched.yieldLooks, 0u) << "a boundary tick's yield looked into the queue";
+    // A tick of another message: its yield handles what waits (the tray's click, posted).
+    ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(WM_LBUTTONDOWN, 0));
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    EXPECT_EQ(watched.count("Form_MouseMove(513)"), 1u) << "the yield of a sent message's tick";
+    // So does a timer's tick that has handled something else before its yield: what came
+    // meanwhile waits.
+    watched.beforeYield = [&] {
+        ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(WM_RBUTTONUP, 0));
+        ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(WM_MOUSEMOVE, 0));  // the tray's hover
+        watched.beforeYield = nullptr;
+    };
+    before = ticks();
+    ASSERT_TRUE(pumpUntil([&] { return ticks() > before; }, std::chrono::milliseconds(1500)));
+    const auto& lines = watched.lines;
+    const auto click = std::find(lines.begin(), lines.end(), "Form_MouseMove(517)");
+    ASSERT_NE(click, lines.end());
+    EXPECT_EQ(std::find(click, lines.end(), "yielded") - lines.begin(), std::ssize(lines) - 1)
+        << "the click waited until after the yield of the timer's tick that handled more";
 }
 
 TEST_F(WatchedFixture, TheSecondsWakeRunsOnAtItsPeriodAndStopsWithTimer1) {

@@ -167,6 +167,14 @@ void Win32Platform::dispatch(MSG& msg) {
     clipboardRefused_ = false;
     if (dialog_.handleDialogMessage(msg)) return;
     ::TranslateMessage(&msg);
+    // The queue hands out a timer message only when nothing else waits (sent, posted and input
+    // messages and paints come first): while its handler has handled nothing else, a yield has
+    // nothing to do, and it asks the queue nothing (under Wine every look is a round trip).
+    struct QuietTimer {
+        std::optional<uint64_t>& quiet;
+        ~QuietTimer() { quiet.reset(); }
+    } quiet{quietUntil_};
+    if (msg.message == WM_TIMER) quietUntil_ = handled_ + 1;  // the timer's own handling
     ::DispatchMessageW(&msg);
 }
 
@@ -199,6 +207,7 @@ LRESULT CALLBACK Win32Platform::cbtHook(int code, WPARAM wParam, LPARAM lParam) 
 
 LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = hwnd_;
+    ++handled_;
     if (taskbarCreated_ != 0 && msg == taskbarCreated_) {
         onTaskbarCreated();
         return 0;
@@ -675,8 +684,16 @@ bool Win32Platform::CopyNewFile(const std::string& from, const std::string& to) 
 std::string Win32Platform::ToAnsi(const std::string& text) { return utf8ToAnsi(text); }
 
 void Win32Platform::DoEvents() {
+    if (quietUntil_ && *quietUntil_ == handled_) return;  // in a timer's handler: nothing waits
+    quietUntil_.reset();
+    pumpPending();
+}
+
+void Win32Platform::pumpPending() {
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    for (;;) {
+        ++queueLooks_;
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
         if (msg.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the message loop to see
             return;
@@ -693,7 +710,7 @@ void Win32Platform::settleInput() {
     // takes the foreground.
     const DWORD start = ::GetTickCount();
     do {
-        DoEvents();
+        pumpPending();
     } while (::MsgWaitForMultipleObjects(0, nullptr, FALSE, kSettleQuietMs, QS_ALLINPUT & ~(QS_TIMER | QS_PAINT)) !=
                  WAIT_TIMEOUT &&
              ::GetTickCount() - start < kSettleMaxMs);

@@ -104,6 +104,8 @@ public:
     // For tests: the pointer and key queries the ticks made of Windows (not answered from the
     // last sample).
     size_t pointerQueries() const { return pointerQueries_; }
+    // For tests: the looks into the message queue that yields made.
+    size_t queueLooks() const { return queueLooks_; }
 
 private:
     struct Timer {
@@ -149,6 +151,8 @@ private:
     // program holds it.
     bool openClipboard();
     void dispatch(MSG& msg);
+    // Handles every message pending now (DoEvents, unless it knows that none is).
+    void pumpPending();
     void settleInput();
     void restartTimer(tw::TimerId id);
     // A menu, box or drag runs Timer1 at its own rate while it lasts.
@@ -190,6 +194,9 @@ private:
     bool sampleHeld_ = false;        // no pointer news since: the sample may hold
     bool reusedSample_ = false;      // the running tick was answered from the sample
     size_t pointerQueries_ = 0;
+    uint64_t handled_ = 0;                // messages the clock window has handled
+    std::optional<uint64_t> quietUntil_;  // in a timer message's handler: handled_ at its start
+    size_t queueLooks_ = 0;
     PollPace pace_;                 // how often the poll runs
     bool rawInput_ = false;         // the mouse's raw motion is asked for (hidden)
     bool pointerSoon_ = false;      // a tick is due soon after raw motion
