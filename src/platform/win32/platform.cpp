@@ -226,7 +226,7 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE: onMouseMove(lParam); return 0;
         case WM_MOUSELEAVE: onMouseLeave(); return 0;
         case WM_INPUT:
-            onRawInput();
+            onRawInput(reinterpret_cast<HRAWINPUT>(lParam));
             break;  // DefWindowProc cleans up after it
         // A click on the face leaves the focus where it is.
         case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
@@ -301,7 +301,7 @@ void Win32Platform::onTimer(WPARAM id) {
     if (id == kPointerSoonId) {
         ::KillTimer(hwnd_, kPointerSoonId);
         pointerSoon_ = false;
-        ticks_.pointerMessage();
+        ticks_.inputHeard();
     } else if (id == kTimer1Id) {
         ticks_.timer1Fired();
     } else if (id == kBoundaryId) {
@@ -357,9 +357,16 @@ void Win32Platform::onMouseLeave() {
     ticks_.pointerMessage();
 }
 
-void Win32Platform::onRawInput() {
-    // The pointer moved somewhere while the clock is hidden: a tick soon sees whether it came
-    // into the zone (once for a burst of motion).
+void Win32Platform::onRawInput(HRAWINPUT report) {
+    // A key while the clock is hidden under the pointer: news only when Ctrl went down or up.
+    RAWINPUT input{};
+    UINT size = sizeof input;
+    if (::GetRawInputData(report, RID_INPUT, &input, &size, sizeof input.header) != static_cast<UINT>(-1) &&
+        input.header.dwType == RIM_TYPEKEYBOARD &&
+        !ctrlKeys_.reported(input.data.keyboard.VKey, input.data.keyboard.Flags))
+        return;
+    // Ctrl, or the pointer moved somewhere while the clock is hidden: a tick soon sees whether
+    // the clock shows or hides (once for a burst of motion).
     sampleHeld_ = false;
     if (!pointerSoon_ && hwnd_ != nullptr)
         pointerSoon_ = ::SetTimer(hwnd_, kPointerSoonId, static_cast<UINT>(tw::kTickPollMs), nullptr) != 0;
@@ -372,10 +379,27 @@ bool Win32Platform::hearsPointer() {
         const RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_INPUTSINK, hwnd_};  // generic desktop, mouse
         rawInput_ = ::RegisterRawInputDevices(&mouse, 1, sizeof mouse) != FALSE;
     }
+    // Under the pointer Ctrl decides whether it stays hidden: the keyboard's raw input tells of
+    // Ctrl, so that a pointer resting there needs no poll. Elsewhere Ctrl changes nothing, and
+    // the keys the user types wake nobody.
+    const std::optional<tw::TickWatch> zone = watch();
+    hearKeys(rawInput_ && zone && tw::inHideZone(*zone, tickPointer_));
     return rawInput_;
 }
 
+void Win32Platform::hearKeys(bool hear) {
+    if (hear == rawKeys_ || hwnd_ == nullptr) return;
+    const DWORD flags = hear ? RIDEV_INPUTSINK : RIDEV_REMOVE;
+    const RAWINPUTDEVICE keyboard{0x01, 0x06, flags, hear ? hwnd_ : nullptr};  // generic desktop, keyboard
+    const bool done = ::RegisterRawInputDevices(&keyboard, 1, sizeof keyboard) != FALSE;
+    rawKeys_ = hear && done;
+    ctrlKeys_.reset();
+}
+
+int32_t Win32Platform::pollMs() { return rawKeys_ ? PollPace::kNetMs : pace_.pollMs(); }
+
 void Win32Platform::stopRawInput() {
+    hearKeys(false);
     if (!rawInput_) return;
     const RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_REMOVE, nullptr};
     ::RegisterRawInputDevices(&mouse, 1, sizeof mouse);
@@ -454,15 +478,22 @@ int32_t Win32Platform::GetCursorPos(tw::POINT& pt) {
     if (ok) tickPointer_ = pt;
     sampleHeld_ = ok != FALSE;
     sampledAt_ = ::GetTickCount();
+    const std::optional<tw::TickWatch> zone = watch();
+    sampledOutside_ = ok && zone && !tw::inHideZone(*zone, tickPointer_);
     return ok;
 }
 
 int16_t Win32Platform::GetAsyncKeyState(int32_t vk) {
-    // With the pointer's sample reused, Ctrl as it was found with it: outside the zone the
-    // tick does the same either way.
-    if (reusedSample_ && vk == tw::kVK_CONTROL) return ctrlState_;
+    // With the pointer known to be outside the zone (its sample reused, or this tick's sample
+    // found it there), Ctrl as it was last found: outside the zone the tick does the same
+    // either way.
+    if ((reusedSample_ || sampledOutside_) && vk == tw::kVK_CONTROL) return ctrlState_;
     ++pointerQueries_;
-    const int16_t state = ::GetAsyncKeyState(vk);
+    int16_t state = ::GetAsyncKeyState(vk);
+    // The keyboard's raw input reported Ctrl's press: held, also where the system's answer lags
+    // behind the report (Wine answers a question within 50 ms of the last from a cache of the
+    // keys up). The tick then shows the clock, and the raw input stops.
+    if (vk == tw::kVK_CONTROL && rawKeys_ && ctrlKeys_.held()) state = static_cast<int16_t>(state | 0x8000);
     if (vk == tw::kVK_CONTROL) ctrlState_ = state;
     return state;
 }
@@ -618,6 +649,7 @@ void Win32Platform::restartTimer(tw::TimerId id) {
 void Win32Platform::tick() {
     if (events_ != nullptr) events_->Timer1_Timer();
     reusedSample_ = false;
+    sampledOutside_ = false;
     pace_.sampled(tickPointer_, ctrlState_ < 0, ::GetTickCount());
 }
 
