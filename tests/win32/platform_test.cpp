@@ -378,6 +378,28 @@ TEST_F(RawKeysFixture, UnderThePointerTheHiddenClockHearsCtrlWithoutAPoll) {
     EXPECT_EQ(ticks(), before) << "other keys ticked";
 }
 
+TEST_F(WatchedFixture, ThePointerMovedWithoutAMouseUnderTheHiddenClockEndsTheTrustInRawInput) {
+    ::POINT at{};
+    ::GetCursorPos(&at);
+    watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5};
+    platform.SetFormVisible(false);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    size_t before = ticks();
+    ASSERT_TRUE(pumpUntil([&] { return ticks() > before; }, std::chrono::milliseconds(PollPace::kNetMs + 500)));
+    // Moved by a program (no raw motion), still in the zone: the net catches it, and from then on
+    // the poll keeps its own pace.
+    ASSERT_TRUE(::SetCursorPos(at.x + 2, at.y));
+    struct Back {
+        ::POINT at;
+        ~Back() { ::SetCursorPos(at.x, at.y); }
+    } back{at};
+    before = ticks();
+    ASSERT_TRUE(pumpUntil([&] { return ticks() > before; }, std::chrono::milliseconds(PollPace::kNetMs + 500)));
+    before = ticks();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_GE(ticks() - before, 4u) << "the poll stayed the net's";
+}
+
 TEST_F(WatchedFixture, WithThePointerKnownOutsideATickAsksNothing) {
     // Second hand on: a tick at each second. The pointer away from the zone and no news of it:
     // the first tick's sample holds for the next ones.

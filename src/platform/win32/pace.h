@@ -20,7 +20,8 @@ public:
     static constexpr int32_t kRestingMs = 100;
     static constexpr uint32_t kRestAfterMs = 500;  // still this long: resting
     // While raw input tells of the mouse's motion and of Ctrl: the net for a pointer moved by a
-    // program, a touch or a pen, which makes no raw motion of the mouse.
+    // program, a touch or a pen, which makes no raw motion of the mouse. Once the net has caught
+    // such a move, the pace above holds again.
     static constexpr int32_t kNetMs = 1000;
 
     // A tick found the pointer at `pointer` and Ctrl held or not, at `nowMs` (GetTickCount).

@@ -361,10 +361,12 @@ void Win32Platform::onRawInput(HRAWINPUT report) {
     // A key while the clock is hidden under the pointer: news only when Ctrl went down or up.
     RAWINPUT input{};
     UINT size = sizeof input;
-    if (::GetRawInputData(report, RID_INPUT, &input, &size, sizeof input.header) != static_cast<UINT>(-1) &&
-        input.header.dwType == RIM_TYPEKEYBOARD &&
-        !ctrlKeys_.reported(input.data.keyboard.VKey, input.data.keyboard.Flags))
-        return;
+    const bool read = ::GetRawInputData(report, RID_INPUT, &input, &size, sizeof input.header) != static_cast<UINT>(-1);
+    if (read && input.header.dwType == RIM_TYPEKEYBOARD) {
+        if (!ctrlKeys_.reported(input.data.keyboard.VKey, input.data.keyboard.Flags)) return;
+    } else {
+        motionHeard_ = true;
+    }
     // Ctrl, or the pointer moved somewhere while the clock is hidden: a tick soon sees whether
     // the clock shows or hides (once for a burst of motion).
     sampleHeld_ = false;
@@ -396,7 +398,7 @@ void Win32Platform::hearKeys(bool hear) {
     ctrlKeys_.reset();
 }
 
-int32_t Win32Platform::pollMs() { return rawKeys_ ? PollPace::kNetMs : pace_.pollMs(); }
+int32_t Win32Platform::pollMs() { return rawKeys_ && !motionUnheard_ ? PollPace::kNetMs : pace_.pollMs(); }
 
 void Win32Platform::stopRawInput() {
     hearKeys(false);
@@ -474,6 +476,11 @@ int32_t Win32Platform::GetCursorPos(tw::POINT& pt) {
     ++pointerQueries_;
     ::POINT p{};
     const BOOL ok = ::GetCursorPos(&p);
+    // Raw input that was asked for and missed a move of the pointer (Wine reports the mouse's
+    // motion only over its own windows; a program, a touch or a pen moves it without a mouse)
+    // is not trusted again: the poll keeps its own pace from then on.
+    if (ok && rawKeys_ && !motionHeard_ && (p.x != tickPointer_.x || p.y != tickPointer_.y)) motionUnheard_ = true;
+    motionHeard_ = false;
     if (ok) pt.x = p.x, pt.y = p.y;
     if (ok) tickPointer_ = pt;
     sampleHeld_ = ok != FALSE;

@@ -204,6 +204,8 @@ private:
     bool rawInput_ = false;         // the mouse's raw motion is asked for (hidden)
     bool rawKeys_ = false;          // the keyboard's raw input is asked for (hidden under the pointer)
     CtrlKeys ctrlKeys_;             // Ctrl as the keyboard's raw input reported it
+    bool motionHeard_ = false;      // the mouse's raw motion since the last pointer sample
+    bool motionUnheard_ = false;    // a sample found the pointer moved with no raw motion heard
     bool pointerSoon_ = false;      // a tick is due soon after raw motion
     int32_t boundaryPeriodMs_ = 0;  // the boundary timer runs on at this period (0: a single wake)
     bool trackingLeave_ = false;    // a WM_MOUSELEAVE is asked for
