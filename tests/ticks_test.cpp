@@ -41,6 +41,8 @@ struct Backend final : TickDelivery::Host {
     SYSTEMTIME now() override { return sim.Now(); }
     std::optional<TickWatch> watch() override { return form.Timer1_Watch(); }
     bool secondsShown() override { return !sim.secondsShown.empty() && sim.secondsShown.back(); }
+    int32_t pollMs() override { return pollEvery; }
+    int32_t pollEvery = kTickPollMs;  // the poll's period while it polls
 
     bool overDisc(POINT p) const {
         const int32_t wx = form.state().wx, wy = form.state().wy;
@@ -258,6 +260,35 @@ TEST(TickDelivery, ModalLoopsAndTheDialogTickAtTheTimersOwnRate) {
     const int stopped = b.ticksRun;
     b.pointerTo(kCentre);
     EXPECT_EQ(b.ticksRun, stopped);
+}
+
+// Input that the system's raw input reports ticks at once, also while a slow poll runs; at
+// Timer1's own rate, or with Timer1 off, it adds nothing.
+TEST(TickDelivery, RawInputTicksAtOnceThroughASlowPoll) {
+    Rig rig("[wx]\r\nwx=200\r\n[wy]\r\nwy=150\r\n");
+    rig.sim.setTime(2026, 12, 20, 10, 20, 30, 250);
+    rig.sim.cursor = kCentre;
+    Backend b(rig.sim, rig.form);
+    b.pollEvery = 1000;
+    b.ticks.setTimer(1, true);
+    b.run(15);
+    ASSERT_EQ(b.timer1Every, 1000) << "the pointer on the hidden clock: the slow poll";
+    int before = b.ticksRun;
+    b.ticks.inputHeard();
+    EXPECT_EQ(b.ticksRun, before + 1);
+    EXPECT_EQ(b.timer1Every, 1000);
+    rig.sim.cursor = kFar;
+    b.ticks.inputHeard();
+    EXPECT_TRUE(rig.sim.visible) << "back at once when the pointer left";
+    EXPECT_EQ(b.timer1Every, 0);
+    b.ticks.beginModal();
+    before = b.ticksRun;
+    b.ticks.inputHeard();
+    EXPECT_EQ(b.ticksRun, before) << "at the timer's own rate";
+    b.ticks.endModal();
+    b.ticks.setTimer(1, false);
+    b.ticks.inputHeard();
+    EXPECT_EQ(b.ticksRun, before) << "Timer1 off";
 }
 
 // The alarm comes at its minute: the minute's wake runs the check.

@@ -20,6 +20,10 @@ add_executable(win32_test
 )
 # The program's resources too, for the tests of LoadResPicture and LoadFormIcon.
 target_link_libraries(win32_test PRIVATE tarnwell_win32 tarnwell_rc tarnwell_sim GTest::gtest_main version tarnwell_warnings)
+# Another program's keyboard, for the raw input cases; found beside win32_test.exe.
+add_executable(keyboard ${CMAKE_CURRENT_LIST_DIR}/win32/keyboard.cpp)
+target_link_libraries(keyboard PRIVATE tarnwell_warnings)
+add_dependencies(win32_test keyboard)
 # One window system for all: the cases run one at a time.
 gtest_discover_tests(win32_test DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK wine_display)
 

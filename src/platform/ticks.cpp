@@ -34,6 +34,10 @@ void TickDelivery::pointerMessage() {
     runTick();
 }
 
+void TickDelivery::inputHeard() {
+    if (running() && planned_ && !fullRate()) runTick();
+}
+
 void TickDelivery::timer1Fired() { runTick(); }
 
 void TickDelivery::boundaryFired() {

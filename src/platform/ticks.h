@@ -64,6 +64,10 @@ public:
     void setTimer(int32_t intervalMs, bool enabled);
     // The pointer moved over the window or left it.
     void pointerMessage();
+    // The system's raw input told of the pointer's motion or of a key the tick reads: a tick
+    // now, also while a poll runs (whose next tick may be a long way off), unless Timer1 runs at
+    // its own rate.
+    void inputHeard();
     // The timers that the host armed came due.
     void timer1Fired();
     void boundaryFired();

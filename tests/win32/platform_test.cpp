@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -129,17 +131,28 @@ TEST_F(PlatformFixture, EnablingAgainStartsAFullInterval) {
 // A core that watches a zone far from the pointer: Timer1 comes only when something the tick
 // reads can have changed.
 struct WatchedEvents final : RecordedEvents {
-    explicit WatchedEvents(tw::Platform& p) : platform(p) {}
-    // The tick samples the pointer and Ctrl first, as the clock's does.
+    explicit WatchedEvents(Win32Platform& p) : platform(p) {}
+    // The tick samples the pointer and Ctrl first, as the clock's does; then, when asked to, it
+    // yields as the face's drawing does.
     void Timer1_Timer() override {
         tw::POINT pt;
         platform.GetCursorPos(pt);
-        platform.GetAsyncKeyState(tw::kVK_CONTROL);
+        ctrl = platform.GetAsyncKeyState(tw::kVK_CONTROL);
         RecordedEvents::Timer1_Timer();
+        if (!yields) return;
+        if (beforeYield) beforeYield();
+        const size_t looks = platform.queueLooks();
+        platform.DoEvents();
+        yieldLooks += platform.queueLooks() - looks;
+        lines.push_back("yielded");
     }
     std::optional<tw::TickWatch> Timer1_Watch() const override { return zone; }
-    tw::Platform& platform;
+    Win32Platform& platform;
     tw::TickWatch zone{-3000, -3000, -2913, -2913};
+    int16_t ctrl = 0;  // as the last tick found it
+    bool yields = false;
+    std::function<void()> beforeYield;  // what the tick does before its yield
+    size_t yieldLooks = 0;              // the looks into the queue that the ticks' yields made
 };
 
 struct WatchedFixture : PlatformFixture {
@@ -226,16 +239,165 @@ TEST_F(WatchedFixture, APointerRestingInTheZoneIsPolledSlowly) {
     ::POINT at{};
     ::GetCursorPos(&at);
     watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5};
-    platform.SetFormVisible(false);  // hidden under it
+    // Shown (Ctrl held): Ctrl's release is heard of by no message, so the poll backs off only.
     ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
     pumpUntil([] { return false; }, std::chrono::milliseconds(PollPace::kRestAfterMs + 200));
-    const size_t before = ticks();
-    const auto start = std::chrono::steady_clock::now();
+    size_t before = ticks();
+    auto start = std::chrono::steady_clock::now();
     pumpUntil([] { return false; }, std::chrono::seconds(1));
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    const size_t n = ticks() - before;
-    EXPECT_GE(n, 5u) << "it still polls";
-    EXPECT_LE(n, static_cast<size_t>(ms.count() / PollPace::kRestingMs + 2)) << "at the resting pace";
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    size_t n = ticks() - before;
+    EXPECT_GE(n, 5u) << "shown: it still polls";
+    EXPECT_LE(n, static_cast<size_t>(ms.count() / PollPace::kRestingMs + 2)) << "shown: at the resting pace";
+    // Hidden under it: the raw input of the mouse and the keyboard tells of the pointer's
+    // motion and of Ctrl; the poll is only the net for a pointer moved otherwise.
+    platform.SetFormVisible(false);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    before = ticks();
+    start = std::chrono::steady_clock::now();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(2 * PollPace::kNetMs + 300));
+    ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    n = ticks() - before;
+    EXPECT_GE(n, 1u) << "hidden: the net";
+    EXPECT_LE(n, static_cast<size_t>(ms.count() / PollPace::kNetMs + 1)) << "hidden: at the net's pace";
+}
+
+// Another program's keyboard (tests/win32/keyboard.cpp, beside this program), kept running.
+class OtherKeyboard {
+public:
+    OtherKeyboard() {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE childIn = nullptr, childOut = nullptr, in = nullptr, out = nullptr;
+        if (!::CreatePipe(&childIn, &in, &inherit, 0) || !::CreatePipe(&out, &childOut, &inherit, 0)) return;
+        const KernelObject childInOwned(childIn), childOutOwned(childOut);
+        to_.reset(in);
+        from_.reset(out);
+        ::SetHandleInformation(in, HANDLE_FLAG_INHERIT, 0);
+        ::SetHandleInformation(out, HANDLE_FLAG_INHERIT, 0);
+        std::wstring command(MAX_PATH, L'\0');
+        command.resize(::GetModuleFileNameW(nullptr, command.data(), MAX_PATH));
+        command = L"\"" + command.substr(0, command.rfind(L'\\') + 1) + L"keyboard.exe\"";
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = childIn;
+        start.hStdOutput = childOut;
+        start.hStdError = childOut;
+        PROCESS_INFORMATION process{};
+        if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                              &start, &process))
+            return;
+        process_.reset(process.hProcess);
+        ::CloseHandle(process.hThread);
+        ready_ = answer() == "ready";
+    }
+    ~OtherKeyboard() {
+        to_.reset();  // its input ends: it ends
+        if (process_) ::WaitForSingleObject(process_.get(), 5000);
+    }
+    OtherKeyboard(const OtherKeyboard&) = delete;
+    OtherKeyboard& operator=(const OtherKeyboard&) = delete;
+    // Running, and its window has the foreground.
+    bool ready() const { return ready_; }
+    // Presses or releases the key; true once the system has it.
+    bool key(bool down, int vk) {
+        const std::string line = std::string(down ? "down " : "up ") + std::to_string(vk) + "\n";
+        DWORD n = 0;
+        return ::WriteFile(to_.get(), line.data(), static_cast<DWORD>(line.size()), &n, nullptr) && answer() == "ok";
+    }
+
+private:
+    std::string answer() {
+        std::string line;
+        char c = 0;
+        DWORD n = 0;
+        while (::ReadFile(from_.get(), &c, 1, &n, nullptr) && n == 1 && c != '\n')
+            if (c != '\r') line += c;
+        return line;
+    }
+    KernelObject to_, from_, process_;
+    bool ready_ = false;
+};
+
+struct RawKeysFixture : WatchedFixture {
+    void TearDown() override {
+        keyboard.key(false, VK_CONTROL);
+        WatchedFixture::TearDown();
+    }
+    // Handles the program's messages as pumpUntil does, and looks at Ctrl every few
+    // milliseconds meanwhile, as a busy program may.
+    bool pumpLooking(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+        return pumpUntil(
+            [&] {
+                ::GetAsyncKeyState(VK_CONTROL);
+                return done();
+            },
+            deadline);
+    }
+    // Right after the net's tick: the next is a second away.
+    void afterTheNet() {
+        const size_t n = ticks();
+        ASSERT_TRUE(pumpLooking([&] { return ticks() > n; }, std::chrono::milliseconds(PollPace::kNetMs + 500)));
+    }
+    OtherKeyboard keyboard;
+};
+
+TEST_F(RawKeysFixture, UnderThePointerTheHiddenClockHearsCtrlWithoutAPoll) {
+    ASSERT_TRUE(keyboard.ready());
+    ::POINT at{};
+    ::GetCursorPos(&at);
+    watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5};
+    platform.SetFormVisible(false);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    // Pressed in another program: a tick soon, well before the net's, and it finds Ctrl down,
+    // though the clock's program looked at the keys a moment before (Wine then answers from a
+    // cache of the keys up).
+    afterTheNet();
+    size_t before = ticks();
+    ASSERT_TRUE(keyboard.key(true, VK_CONTROL));
+    EXPECT_TRUE(pumpLooking([&] { return ticks() > before; }, std::chrono::milliseconds(200))) << "Ctrl pressed";
+    EXPECT_LT(watched.ctrl, 0) << "the tick of Ctrl's press found it up";
+    // Held, the key repeats its press: no news.
+    afterTheNet();
+    before = ticks();
+    ASSERT_TRUE(keyboard.key(true, VK_CONTROL));
+    ASSERT_TRUE(keyboard.key(true, VK_CONTROL));
+    pumpLooking([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_EQ(ticks(), before) << "a repeated press ticked";
+    // Released: a tick soon, and it finds Ctrl up. Other keys are no news.
+    ASSERT_TRUE(keyboard.key(false, VK_CONTROL));
+    EXPECT_TRUE(pumpLooking([&] { return ticks() > before; }, std::chrono::milliseconds(200))) << "Ctrl released";
+    EXPECT_GE(watched.ctrl, 0) << "the tick of Ctrl's release found it down";
+    afterTheNet();
+    before = ticks();
+    ASSERT_TRUE(keyboard.key(true, VK_SHIFT));
+    ASSERT_TRUE(keyboard.key(false, VK_SHIFT));
+    ASSERT_TRUE(keyboard.key(true, 'A'));
+    ASSERT_TRUE(keyboard.key(false, 'A'));
+    pumpLooking([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_EQ(ticks(), before) << "other keys ticked";
+}
+
+TEST_F(WatchedFixture, ThePointerMovedWithoutAMouseUnderTheHiddenClockEndsTheTrustInRawInput) {
+    ::POINT at{};
+    ::GetCursorPos(&at);
+    watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5};
+    platform.SetFormVisible(false);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    size_t before = ticks();
+    ASSERT_TRUE(pumpUntil([&] { return ticks() > before; }, std::chrono::milliseconds(PollPace::kNetMs + 500)));
+    // Moved by a program (no raw motion), still in the zone: the net catches it, and from then on
+    // the poll keeps its own pace.
+    ASSERT_TRUE(::SetCursorPos(at.x + 2, at.y));
+    struct Back {
+        ::POINT at;
+        ~Back() { ::SetCursorPos(at.x, at.y); }
+    } back{at};
+    before = ticks();
+    ASSERT_TRUE(pumpUntil([&] { return ticks() > before; }, std::chrono::milliseconds(PollPace::kNetMs + 500)));
+    before = ticks();
+    pumpUntil([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_GE(ticks() - before, 4u) << "the poll stayed the net's";
 }
 
 TEST_F(WatchedFixture, WithThePointerKnownOutsideATickAsksNothing) {
@@ -246,15 +408,53 @@ TEST_F(WatchedFixture, WithThePointerKnownOutsideATickAsksNothing) {
     const size_t queries = platform.pointerQueries(), before = ticks();
     ASSERT_TRUE(pumpUntil([&] { return ticks() >= before + 2; }, std::chrono::milliseconds(2500)));
     EXPECT_EQ(platform.pointerQueries(), queries) << "a boundary tick queried the pointer or Ctrl";
-    // The pointer over the window: the next tick asks again, pointer and Ctrl.
+    // The pointer over the window: the next tick asks for the pointer again, and, as it finds
+    // the pointer outside the zone, not for Ctrl.
     ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
-    EXPECT_EQ(platform.pointerQueries(), queries + 2);
+    EXPECT_EQ(platform.pointerQueries(), queries + 1);
     // So does a tick after the window was hidden and shown again.
     platform.SetFormVisible(false);
     platform.SetFormVisible(true);
-    const size_t again = platform.pointerQueries(), next = ticks();
+    size_t again = platform.pointerQueries(), next = ticks();
     ASSERT_TRUE(pumpUntil([&] { return ticks() > next; }, std::chrono::milliseconds(1500)));
+    EXPECT_EQ(platform.pointerQueries(), again + 1);
+    // With the pointer inside the zone, Ctrl decides: asked too.
+    ::POINT at{};
+    ::GetCursorPos(&at);
+    watched.zone = tw::TickWatch{at.x - 5, at.y - 5, at.x + 5, at.y + 5};
+    again = platform.pointerQueries();
+    ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
     EXPECT_EQ(platform.pointerQueries(), again + 2);
+}
+
+TEST_F(WatchedFixture, AYieldInATimersTickAsksTheQueueNothingYetHandlesWhatWaits) {
+    watched.yields = true;
+    platform.SetSecondsShown(true);
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);  // a tick, and the boundary anew
+    // Second hand on: the ticks come by timer messages, which the queue hands out only when
+    // nothing else waits.
+    size_t before = ticks();
+    watched.yieldLooks = 0;
+    ASSERT_TRUE(pumpUntil([&] { return ticks() >= before + 2; }, std::chrono::milliseconds(2500)));
+    EXPECT_EQ(watched.yieldLooks, 0u) << "a boundary tick's yield looked into the queue";
+    // A tick of another message: its yield handles what waits (the tray's click, posted).
+    ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(WM_LBUTTONDOWN, 0));
+    ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
+    EXPECT_EQ(watched.count("Form_MouseMove(513)"), 1u) << "the yield of a sent message's tick";
+    // So does a timer's tick that has handled something else before its yield: what came
+    // meanwhile waits.
+    watched.beforeYield = [&] {
+        ::PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(WM_RBUTTONUP, 0));
+        ::SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(WM_MOUSEMOVE, 0));  // the tray's hover
+        watched.beforeYield = nullptr;
+    };
+    before = ticks();
+    ASSERT_TRUE(pumpUntil([&] { return ticks() > before; }, std::chrono::milliseconds(1500)));
+    const auto& lines = watched.lines;
+    const auto click = std::find(lines.begin(), lines.end(), "Form_MouseMove(517)");
+    ASSERT_NE(click, lines.end());
+    EXPECT_EQ(std::find(click, lines.end(), "yielded") - lines.begin(), std::ssize(lines) - 1)
+        << "the click waited until after the yield of the timer's tick that handled more";
 }
 
 TEST_F(WatchedFixture, TheSecondsWakeRunsOnAtItsPeriodAndStopsWithTimer1) {
@@ -330,6 +530,38 @@ TEST(PollPace, FullRateWhileThePointerOrCtrlChangesSlowerOnceTheyRest) {
             EXPECT_EQ(pace.pollMs(), s.want) << c.what << " at " << s.at;
         }
     }
+}
+
+TEST(CtrlKeys, OnlyAChangeOfCtrlIsNews) {
+    constexpr uint16_t kPress = 0, kRelease = RI_KEY_BREAK, kRight = RI_KEY_E0;
+    const struct {
+        const char* what;
+        std::vector<std::array<uint16_t, 3>> reports;  // vkey, flags, news wanted
+    } cases[] = {
+        {"a press, its repeats, its release",
+         {{VK_CONTROL, kPress, 1}, {VK_CONTROL, kPress, 0}, {VK_CONTROL, kPress, 0}, {VK_CONTROL, kRelease, 1}}},
+        {"both keys: the second press and the first release keep Ctrl down, still news once each side",
+         {{VK_CONTROL, kPress, 1},
+          {VK_CONTROL, kPress | kRight, 1},
+          {VK_CONTROL, kPress | kRight, 0},
+          {VK_CONTROL, kRelease, 1},
+          {VK_CONTROL, kPress | kRight, 0},
+          {VK_CONTROL, kRelease | kRight, 1}}},
+        {"the sided keys a program sends",
+         {{VK_LCONTROL, kPress, 1}, {VK_LCONTROL, kPress, 0}, {VK_RCONTROL, kPress, 1}, {VK_RCONTROL, kRelease, 1}}},
+        {"a key held from before the first report: its first repeat and its release",
+         {{VK_CONTROL, kPress | kRight, 1}, {VK_CONTROL, kPress | kRight, 0}, {VK_CONTROL, kRelease | kRight, 1}}},
+        {"other keys", {{VK_SHIFT, kPress, 0}, {'A', kPress, 0}, {'A', kRelease, 0}, {VK_MENU, kRelease, 0}}},
+    };
+    for (const auto& c : cases) {
+        CtrlKeys keys;
+        for (const auto& r : c.reports)
+            EXPECT_EQ(keys.reported(r[0], r[1]), r[2] != 0) << c.what << ": vkey " << r[0] << " flags " << r[1];
+    }
+    CtrlKeys keys;
+    EXPECT_TRUE(keys.reported(VK_CONTROL, kPress));
+    keys.reset();
+    EXPECT_TRUE(keys.reported(VK_CONTROL, kPress)) << "after a reset the state is not known";
 }
 
 TEST_F(PlatformFixture, ButtonPressesOnTheFaceAreMouseDowns) {

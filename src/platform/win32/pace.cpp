@@ -16,4 +16,16 @@ int32_t PollPace::pollMs() const {
     return pointer_ && now_ - changedAt_ >= kRestAfterMs ? kRestingMs : kMovingMs;
 }
 
+bool CtrlKeys::reported(uint16_t vkey, uint16_t flags) {
+    constexpr uint16_t kControl = 0x11, kLeftControl = 0xA2, kRightControl = 0xA3;  // VK_...
+    constexpr uint16_t kBreak = 1, kE0 = 2;                                         // RI_KEY_...
+    if (vkey != kControl && vkey != kLeftControl && vkey != kRightControl) return false;
+    const bool right = vkey == kRightControl || (vkey == kControl && (flags & kE0) != 0);
+    const bool down = (flags & kBreak) == 0;
+    bool& known = down_[right ? 1 : 0];
+    const bool changed = !down || !known;  // a press of a key known to be down repeats
+    known = down;
+    return changed;
+}
+
 }  // namespace tw_win32

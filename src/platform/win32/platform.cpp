@@ -167,6 +167,14 @@ void Win32Platform::dispatch(MSG& msg) {
     clipboardRefused_ = false;
     if (dialog_.handleDialogMessage(msg)) return;
     ::TranslateMessage(&msg);
+    // The queue hands out a timer message only when nothing else waits (sent, posted and input
+    // messages and paints come first): while its handler has handled nothing else, a yield has
+    // nothing to do, and it asks the queue nothing (under Wine every look is a round trip).
+    struct QuietTimer {
+        std::optional<uint64_t>& quiet;
+        ~QuietTimer() { quiet.reset(); }
+    } quiet{quietUntil_};
+    if (msg.message == WM_TIMER) quietUntil_ = handled_ + 1;  // the timer's own handling
     ::DispatchMessageW(&msg);
 }
 
@@ -199,6 +207,7 @@ LRESULT CALLBACK Win32Platform::cbtHook(int code, WPARAM wParam, LPARAM lParam) 
 
 LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND hwnd = hwnd_;
+    ++handled_;
     if (taskbarCreated_ != 0 && msg == taskbarCreated_) {
         onTaskbarCreated();
         return 0;
@@ -217,7 +226,7 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE: onMouseMove(lParam); return 0;
         case WM_MOUSELEAVE: onMouseLeave(); return 0;
         case WM_INPUT:
-            onRawInput();
+            onRawInput(reinterpret_cast<HRAWINPUT>(lParam));
             break;  // DefWindowProc cleans up after it
         // A click on the face leaves the focus where it is.
         case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
@@ -295,7 +304,7 @@ void Win32Platform::onTimer(WPARAM id) {
     if (id == kPointerSoonId) {
         ::KillTimer(hwnd_, kPointerSoonId);
         pointerSoon_ = false;
-        ticks_.pointerMessage();
+        ticks_.inputHeard();
     } else if (id == kTimer1Id) {
         ticks_.timer1Fired();
     } else if (id == kBoundaryId) {
@@ -351,9 +360,18 @@ void Win32Platform::onMouseLeave() {
     ticks_.pointerMessage();
 }
 
-void Win32Platform::onRawInput() {
-    // The pointer moved somewhere while the clock is hidden: a tick soon sees whether it came
-    // into the zone (once for a burst of motion).
+void Win32Platform::onRawInput(HRAWINPUT report) {
+    // A key while the clock is hidden under the pointer: news only when Ctrl went down or up.
+    RAWINPUT input{};
+    UINT size = sizeof input;
+    const bool read = ::GetRawInputData(report, RID_INPUT, &input, &size, sizeof input.header) != static_cast<UINT>(-1);
+    if (read && input.header.dwType == RIM_TYPEKEYBOARD) {
+        if (!ctrlKeys_.reported(input.data.keyboard.VKey, input.data.keyboard.Flags)) return;
+    } else {
+        motionHeard_ = true;
+    }
+    // Ctrl, or the pointer moved somewhere while the clock is hidden: a tick soon sees whether
+    // the clock shows or hides (once for a burst of motion).
     sampleHeld_ = false;
     if (!pointerSoon_ && hwnd_ != nullptr)
         pointerSoon_ = ::SetTimer(hwnd_, kPointerSoonId, static_cast<UINT>(tw::kTickPollMs), nullptr) != 0;
@@ -366,10 +384,27 @@ bool Win32Platform::hearsPointer() {
         const RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_INPUTSINK, hwnd_};  // generic desktop, mouse
         rawInput_ = ::RegisterRawInputDevices(&mouse, 1, sizeof mouse) != FALSE;
     }
+    // Under the pointer Ctrl decides whether it stays hidden: the keyboard's raw input tells of
+    // Ctrl, so that a pointer resting there needs no poll. Elsewhere Ctrl changes nothing, and
+    // the keys the user types wake nobody.
+    const std::optional<tw::TickWatch> zone = watch();
+    hearKeys(rawInput_ && zone && tw::inHideZone(*zone, tickPointer_));
     return rawInput_;
 }
 
+void Win32Platform::hearKeys(bool hear) {
+    if (hear == rawKeys_ || hwnd_ == nullptr) return;
+    const DWORD flags = hear ? RIDEV_INPUTSINK : RIDEV_REMOVE;
+    const RAWINPUTDEVICE keyboard{0x01, 0x06, flags, hear ? hwnd_ : nullptr};  // generic desktop, keyboard
+    const bool done = ::RegisterRawInputDevices(&keyboard, 1, sizeof keyboard) != FALSE;
+    rawKeys_ = hear && done;
+    ctrlKeys_.reset();
+}
+
+int32_t Win32Platform::pollMs() { return rawKeys_ && !motionUnheard_ ? PollPace::kNetMs : pace_.pollMs(); }
+
 void Win32Platform::stopRawInput() {
+    hearKeys(false);
     if (!rawInput_) return;
     const RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_REMOVE, nullptr};
     ::RegisterRawInputDevices(&mouse, 1, sizeof mouse);
@@ -446,19 +481,31 @@ int32_t Win32Platform::GetCursorPos(tw::POINT& pt) {
     ++pointerQueries_;
     ::POINT p{};
     const BOOL ok = ::GetCursorPos(&p);
+    // Raw input that was asked for and missed a move of the pointer (Wine reports the mouse's
+    // motion only over its own windows; a program, a touch or a pen moves it without a mouse)
+    // is not trusted again: the poll keeps its own pace from then on.
+    if (ok && rawKeys_ && !motionHeard_ && (p.x != tickPointer_.x || p.y != tickPointer_.y)) motionUnheard_ = true;
+    motionHeard_ = false;
     if (ok) pt.x = p.x, pt.y = p.y;
     if (ok) tickPointer_ = pt;
     sampleHeld_ = ok != FALSE;
     sampledAt_ = ::GetTickCount();
+    const std::optional<tw::TickWatch> zone = watch();
+    sampledOutside_ = ok && zone && !tw::inHideZone(*zone, tickPointer_);
     return ok;
 }
 
 int16_t Win32Platform::GetAsyncKeyState(int32_t vk) {
-    // With the pointer's sample reused, Ctrl as it was found with it: outside the zone the
-    // tick does the same either way.
-    if (reusedSample_ && vk == tw::kVK_CONTROL) return ctrlState_;
+    // With the pointer known to be outside the zone (its sample reused, or this tick's sample
+    // found it there), Ctrl as it was last found: outside the zone the tick does the same
+    // either way.
+    if ((reusedSample_ || sampledOutside_) && vk == tw::kVK_CONTROL) return ctrlState_;
     ++pointerQueries_;
-    const int16_t state = ::GetAsyncKeyState(vk);
+    int16_t state = ::GetAsyncKeyState(vk);
+    // The keyboard's raw input reported Ctrl's press: held, also where the system's answer lags
+    // behind the report (Wine answers a question within 50 ms of the last from a cache of the
+    // keys up). The tick then shows the clock, and the raw input stops.
+    if (vk == tw::kVK_CONTROL && rawKeys_ && ctrlKeys_.held()) state = static_cast<int16_t>(state | 0x8000);
     if (vk == tw::kVK_CONTROL) ctrlState_ = state;
     return state;
 }
@@ -614,6 +661,7 @@ void Win32Platform::restartTimer(tw::TimerId id) {
 void Win32Platform::tick() {
     if (events_ != nullptr) events_->Timer1_Timer();
     reusedSample_ = false;
+    sampledOutside_ = false;
     pace_.sampled(tickPointer_, ctrlState_ < 0, ::GetTickCount());
 }
 
@@ -680,8 +728,16 @@ bool Win32Platform::CopyNewFile(const std::string& from, const std::string& to) 
 std::string Win32Platform::ToAnsi(const std::string& text) { return utf8ToAnsi(text); }
 
 void Win32Platform::DoEvents() {
+    if (quietUntil_ && *quietUntil_ == handled_) return;  // in a timer's handler: nothing waits
+    quietUntil_.reset();
+    pumpPending();
+}
+
+void Win32Platform::pumpPending() {
     MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    for (;;) {
+        ++queueLooks_;
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
         if (msg.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the message loop to see
             return;
@@ -698,7 +754,7 @@ void Win32Platform::settleInput() {
     // takes the foreground.
     const DWORD start = ::GetTickCount();
     do {
-        DoEvents();
+        pumpPending();
     } while (::MsgWaitForMultipleObjects(0, nullptr, FALSE, kSettleQuietMs, QS_ALLINPUT & ~(QS_TIMER | QS_PAINT)) !=
                  WAIT_TIMEOUT &&
              ::GetTickCount() - start < kSettleMaxMs);

@@ -106,6 +106,8 @@ public:
     size_t pointerQueries() const { return pointerQueries_; }
     // For tests: the icon the tray record holds (null without one).
     HICON trayIcon() const { return trayIcon_ ? trayIcon_->hIcon : nullptr; }
+    // For tests: the looks into the message queue that yields made.
+    size_t queueLooks() const { return queueLooks_; }
 
 private:
     struct Timer {
@@ -124,10 +126,12 @@ private:
     void onFaceMouseDown(int16_t button, WPARAM keys, LPARAM at);
     void onMouseMove(LPARAM lParam);
     void onMouseLeave();
-    void onRawInput();
+    void onRawInput(HRAWINPUT report);
     // The pointer's sample is known to hold: the tick may reuse it.
     bool sampleHolds();
     void stopRawInput();
+    // The keyboard's raw input, for Ctrl, asked for or not.
+    void hearKeys(bool hear);
     void onClosedBySystem();
     void onTaskbarCreated();
     // Offers the kept tray record to the shell again, until the icon is there.
@@ -153,6 +157,8 @@ private:
     // program holds it.
     bool openClipboard();
     void dispatch(MSG& msg);
+    // Handles every message pending now; DoEvents does, unless it knows that none is.
+    void pumpPending();
     void settleInput();
     void restartTimer(tw::TimerId id);
     // A menu, box or drag runs Timer1 at its own rate while it lasts.
@@ -171,7 +177,7 @@ private:
     tw::POINT tickPointer() override { return tickPointer_; }
     // Shown: its own pointer messages; hidden: the mouse's raw motion.
     bool hearsPointer() override;
-    int32_t pollMs() override { return pace_.pollMs(); }
+    int32_t pollMs() override;
     tw::SYSTEMTIME now() override { return Now(); }
     std::optional<tw::TickWatch> watch() override;
     bool secondsShown() override { return secondsShown_; }
@@ -193,9 +199,17 @@ private:
     DWORD sampledAt_ = 0;            // when (GetTickCount)
     bool sampleHeld_ = false;        // no pointer news since: the sample may hold
     bool reusedSample_ = false;      // the running tick was answered from the sample
+    bool sampledOutside_ = false;    // ... or its own sample found the pointer outside the zone
     size_t pointerQueries_ = 0;
+    uint64_t handled_ = 0;                // messages the clock window has handled
+    std::optional<uint64_t> quietUntil_;  // in a timer message's handler: handled_ at its start
+    size_t queueLooks_ = 0;
     PollPace pace_;                 // how often the poll runs
     bool rawInput_ = false;         // the mouse's raw motion is asked for (hidden)
+    bool rawKeys_ = false;          // the keyboard's raw input is asked for (hidden under the pointer)
+    CtrlKeys ctrlKeys_;             // Ctrl as the keyboard's raw input reported it
+    bool motionHeard_ = false;      // the mouse's raw motion since the last pointer sample
+    bool motionUnheard_ = false;    // a sample found the pointer moved with no raw motion heard
     bool pointerSoon_ = false;      // a tick is due soon after raw motion
     int32_t boundaryPeriodMs_ = 0;  // the boundary timer runs on at this period (0: a single wake)
     bool trackingLeave_ = false;    // a WM_MOUSELEAVE is asked for
