@@ -53,8 +53,8 @@ def bar_changes(session, bare, top=0, bottom=32, left=nested.SCREEN_W // 2 + 100
     return (min(xs), min(ys), max(xs), max(ys))
 
 
-def menu_beside(session, bare, icon):
-    """The box of a menu that opens from the bar below the icon, None while none shows."""
+def menu_below(session, bare, icon):
+    """The box of a menu below the icon (the extension's), None while none shows."""
     box = bar_changes(session, bare, top=34, bottom=420, left=icon[0] - 160)
     return box if box and box[3] - box[1] > 100 else None
 
@@ -87,18 +87,20 @@ def tray_icon_single_click_toggles_and_its_menu_opens_beside_it(session, binary)
         click()
         wait_for(lambda: clock.visible() == shown, f"a single left click to {'show' if shown else 'hide'} the clock")
         apart()  # a menu that the click would open is there by now
-        check(not menu_beside(session, bare, icon), "a menu open after a single left click")
+        check(not menu_below(session, bare, icon) and not clock.popup_menu(), "a menu open after a single left click")
     # A right click opens the clock's menu below the icon (not where Xwayland last saw the
     # pointer), from the bar's edge down, across the icon's columns (shifted left to stay on the
     # screen); its first item, chosen, toggles the second hand.
     click(right=True)
-    menu = wait_for(lambda: menu_beside(session, bare, icon), "the clock's menu after a right click")
-    check(menu[1] <= 40 and menu[0] <= icon[2] and menu[2] >= icon[0],
+    menu = session.info(wait_for(clock.popup_menu, "the clock's menu after a right click")[0])
+    check(icon[3] < menu["y"] <= 40 and menu["x"] <= icon[2] and menu["x"] + menu["w"] > icon[0],
           f"the menu at {menu}, not below the icon at {icon}")
-    session.glide(menu[0] + 40, menu[1] + 12)
+    corner = (menu["x"] + menu["w"] - 6, menu["y"] + menu["h"] - 6)
+    wait_for(lambda: session.screenshot().at(*corner) != bare.at(*corner), "the menu on the screen")
+    session.glide(menu["x"] + 12, menu["y"] + 10)
     click()
     wait_for(lambda: clock.setting("seh", "seh") == "-1", "\"Second Hand\" chosen from the clock's menu")
-    wait_for(lambda: not menu_beside(session, bare, icon), "the menu closed after the choice")
+    wait_for(lambda: not clock.popup_menu(), "the menu closed after the choice")
     check(clock.visible(), "the clock hidden by the menu's choice")
 
 
