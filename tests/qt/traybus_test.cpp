@@ -13,6 +13,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
 #include <QThread>
 
@@ -385,10 +386,17 @@ TEST_F(TrayOnTheBus, AWatcherWhoseListNeverShowsTheItemHasItMadeAnewOnceOnly) {
 // gives it 22 pixels square, as the shell's tray does.
 class FakeTrayManager {
 public:
-    FakeTrayManager() : c_(xcb_connect(nullptr, nullptr)) {
+    // argb: the tray asks for icons of the screen's 32-bit visual (_NET_SYSTEM_TRAY_VISUAL).
+    explicit FakeTrayManager(bool argb = false) : c_(xcb_connect(nullptr, nullptr)) {
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         manager_ = window(screen_->root, 0, 0, 1, 1, false);
         panel_ = window(screen_->root, 300, 5, 100, 32, true);
+        if (argb) {
+            for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(screen_); d.rem > 0; xcb_depth_next(&d))
+                if (d.data->depth == 32 && d.data->visuals_len > 0) argbVisual_ = xcb_depth_visuals(d.data)->visual_id;
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, manager_, atom("_NET_SYSTEM_TRAY_VISUAL"), XCB_ATOM_VISUALID,
+                                32, 1, &argbVisual_);
+        }
         xcb_set_selection_owner(c_, manager_, atom("_NET_SYSTEM_TRAY_S0"), XCB_CURRENT_TIME);
         xcb_flush(c_);
     }
@@ -450,18 +458,26 @@ public:
         std::free(r);
         return out;
     }
-    // The pixel at the middle of a window, as the server has it (0xRRGGBB); nullopt while none.
-    std::optional<uint32_t> middle(xcb_window_t w) {
+    // A pixel of a window as the server has it (0xRRGGBB, alpha above at 32 bits); nullopt
+    // while there is none.
+    std::optional<uint32_t> pixel(xcb_window_t w, int16_t x = 11, int16_t y = 11) {
         xcb_get_image_reply_t* r =
-            xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 11, 11, 1, 1, ~0U), nullptr);
+            xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, x, y, 1, 1, ~0U), nullptr);
         std::optional<uint32_t> out;
         if (r != nullptr && xcb_get_image_data_length(r) >= 4) {
-            uint32_t pixel = 0;
-            std::memcpy(&pixel, xcb_get_image_data(r), 4);
-            out = pixel & 0xFFFFFF;
+            uint32_t value = 0;
+            std::memcpy(&value, xcb_get_image_data(r), 4);
+            out = r->depth == 32 ? value : value & 0xFFFFFF;
         }
         std::free(r);
         return out;
+    }
+    xcb_visualid_t argbVisual() const { return argbVisual_; }
+    uint8_t depth(xcb_window_t w) {
+        xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        const uint8_t d = r != nullptr ? r->depth : 0;
+        std::free(r);
+        return d;
     }
     bool exists(xcb_window_t w) {
         xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
@@ -482,6 +498,7 @@ private:
     xcb_connection_t* c_;
     xcb_screen_t* screen_;
     xcb_window_t manager_ = XCB_NONE, panel_ = XCB_NONE, icon_ = XCB_NONE;
+    xcb_visualid_t argbVisual_ = 0;
 };
 
 // The watcher on the connection that owns org.gnome.Shell too, and the shell's XEmbed tray: the
@@ -525,8 +542,9 @@ TEST_F(ShellTray, TheOwnIconDocksIsPaintedAtItsSizeAndTellsItsPressesWithItsPlac
     EXPECT_EQ(manager.property(icon, "_XEMBED_INFO"), (std::vector<uint32_t>{0, 1}));  // version 0, mapped
     manager.embed(icon);
     // Painted at the tray's size: the icon's colour in the middle of the 22 pixels.
-    ASSERT_TRUE(waitUntil([&] { return manager.middle(icon) == 0x20C040U; }))
-        << std::hex << manager.middle(icon).value_or(0);
+    EXPECT_EQ(manager.depth(icon), 24);  // of the root's visual, over the panel's background
+    ASSERT_TRUE(waitUntil([&] { return manager.pixel(icon) == 0x20C040U; }))
+        << std::hex << manager.pixel(icon).value_or(0);
 
     std::vector<std::optional<QPoint>> places;
     const QSize menu(120, 150);
@@ -546,6 +564,25 @@ TEST_F(ShellTray, TheOwnIconDocksIsPaintedAtItsSizeAndTellsItsPressesWithItsPlac
     // Taken back: the window goes, and the tray with it.
     ASSERT_EQ(tray_.notify(kNIM_DELETE, record(), QIcon()), 1);
     EXPECT_FALSE(manager.exists(icon));
+}
+
+// GNOME Shell's tray names a visual of 32 bits: the icon's clear parts stay clear.
+TEST_F(ShellTray, TheOwnIconIsOfTheTraysArgbVisual) {
+    ASSERT_TRUE(watcherBus_->registerService(kShell));
+    FakeTrayManager manager(true);
+    ASSERT_NE(manager.argbVisual(), 0u) << "no 32-bit visual on the server";
+    QImage image(22, 22, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 6; y < 16; ++y)
+        for (int x = 6; x < 16; ++x) image.setPixel(x, y, 0xFF20C040);
+    ASSERT_EQ(tray_.notify(kNIM_ADD, record(), QIcon(QPixmap::fromImage(image))), 1);
+    xcb_window_t icon = XCB_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (icon = manager.docked()) != XCB_NONE; })) << "no dock request";
+    EXPECT_EQ(manager.depth(icon), 32);
+    manager.embed(icon);
+    ASSERT_TRUE(waitUntil([&] { return manager.pixel(icon) == 0xFF20C040U; }))
+        << std::hex << manager.pixel(icon).value_or(0);
+    EXPECT_EQ(manager.pixel(icon, 1, 1), 0u);  // clear
 }
 
 TEST_F(ShellTray, AnotherProgramsWatcherKeepsTheItemWithAnXEmbedTrayRunning) {

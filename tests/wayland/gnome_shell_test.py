@@ -21,6 +21,7 @@ from nested import DEFAULT_TIMEOUT, check, wait_for
 
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
 WATCHER = "org.kde.StatusNotifierWatcher"
+ICON_TITLE = "VELDRIN"  # the tray icon's window, named by the icon's tip
 
 
 def watcher_owner(session):
@@ -104,12 +105,34 @@ def tray_icon_single_click_toggles_and_its_menu_opens_beside_it(session, binary)
     check(clock.visible(), "the clock hidden by the menu's choice")
 
 
+def tray_icon_back_after_the_extension_restarts(session, binary):
+    """GNOME Shell turns its extensions off while the screen is locked and on again after: the
+    icon leaves the bar, shows nowhere else meanwhile, comes back, and answers a click."""
+    bare = session.screenshot()
+    clock = harness.Clock(session, binary, ini="[wx]\nwx=100\n[wy]\nwy=500\n")
+    wait_for(lambda: bar_changes(session, bare), "the clock's icon in the top bar")
+    check(clock.window_titled(ICON_TITLE), "the icon's window not shown")
+    for on in (False, True):
+        subprocess.run(["gnome-extensions", "enable" if on else "disable", APPINDICATOR], env=session.env, check=True,
+                       timeout=DEFAULT_TIMEOUT)
+        wait_for(lambda: bool(bar_changes(session, bare)) == on,
+                 "the icon back in the top bar" if on else "the icon to leave the top bar")
+        if not on:
+            wait_for(lambda: not clock.window_titled(ICON_TITLE), "the icon's window out of sight without a tray")
+    icon = bar_changes(session, bare)
+    session.glide((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
+    session.button(True)
+    session.button(False)
+    wait_for(lambda: not clock.visible(), "a single left click to hide the clock")
+
+
 CASES = [(name + suffix, with_tray(case, bool(extensions)), {"extensions": extensions})
          for suffix, extensions in [("", ()), ("_with_appindicator", (APPINDICATOR,))]
          for name, case in mutter_test.CASES]
-CASES.append(("tray_icon_single_click_toggles_and_its_menu_opens_beside_it_with_appindicator",
-              with_tray(tray_icon_single_click_toggles_and_its_menu_opens_beside_it, True),
-              {"extensions": (APPINDICATOR,)}))
+CASES += [(name + "_with_appindicator", with_tray(case, True), {"extensions": (APPINDICATOR,)})
+          for name, case in [("tray_icon_single_click_toggles_and_its_menu_opens_beside_it",
+                              tray_icon_single_click_toggles_and_its_menu_opens_beside_it),
+                             ("tray_icon_back_after_the_extension_restarts", tray_icon_back_after_the_extension_restarts)]]
 
 
 if __name__ == "__main__":

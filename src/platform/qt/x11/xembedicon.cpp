@@ -186,14 +186,6 @@ bool XEmbedIcon::nativeEventFilter(const QByteArray& eventType, void* message, q
             }
             return true;
         }
-        case XCB_REPARENT_NOTIFY: {
-            const auto* x = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
-            if (x->window != window_) return false;
-            // Back on the root: the tray went. Out of sight until a tray docks it again.
-            if (x->parent == root_) xcb_unmap_window(c_, window_);
-            xcb_flush(c_);
-            return true;
-        }
         case XCB_BUTTON_PRESS: {
             const auto* x = reinterpret_cast<const xcb_button_press_event_t*>(e);
             if (x->event != window_) return false;

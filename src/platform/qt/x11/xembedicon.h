@@ -3,8 +3,8 @@
 // SYSTEM_TRAY_REQUEST_DOCK), painted at the size the tray gives it, of the visual the tray asks
 // for (_NET_SYSTEM_TRAY_VISUAL) where it names one of 32 bits, else over the tray's own
 // background. A press on it is reported with the window's place on the screen; a tray manager
-// that takes the selection anew docks it again, and while no tray holds it the window stays
-// unmapped.
+// that takes the selection anew (GNOME Shell turns its extensions off while the screen is locked,
+// and on again) docks it again.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
