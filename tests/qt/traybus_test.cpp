@@ -2,6 +2,8 @@
 // the properties an update sends, the item's presses and choices, and its registering again with
 // a watcher that restarts. The watcher is the test's own (on a thread of its own, as the item
 // asks it in blocking calls); the item is the program's, made by the tray on Qt's xcb platform.
+// Where that watcher's connection owns org.gnome.Shell too, the icon is the clock's own XEmbed
+// icon, docked in an XEmbed tray manager of the test's own.
 // Runs under an Xvfb and a session bus of its own (with_session.sh).
 #include <gtest/gtest.h>
 
