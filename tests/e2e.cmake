@@ -1,6 +1,7 @@
 # End-to-end tests of the real Linux binary: each script starts its own Xvfb (numbered by
 # -displayfd), a window manager (openbox; awesome, i3 and icewm for the place tests; icewm and
-# fvwm3 with their default configurations for the desktops test) and trayer,
+# fvwm3 with their default configurations for the desktops test, and there also marco,
+# mate-settings-daemon-common, xfwm4, mutter and cinnamon) and trayer,
 # and drives the program with xdotool and XTEST (libXtst). They need xvfb, i3-wm, awesome, icewm, fvwm3, libxtst6,
 # openbox, trayer, xdotool, x11-utils, x11-apps, x11-xserver-utils, xclip and imagemagick; the
 # StatusNotifierItem hosts' test also xfce4-panel, lxqt-panel, dbus-daemon and gdbus (libglib2.0-bin);
@@ -29,3 +30,6 @@ foreach(name IN LISTS TARNWELL_E2E_SCRIPTS)
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}_test.py $<TARGET_FILE:tarnwell>)
   set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 300 LABELS e2e)
 endforeach()
+# The scale test compares the screen with the face as tarnwell-face draws it (tools/).
+set_property(TEST e2e_scale APPEND PROPERTY ENVIRONMENT
+             TARNWELL_FACE=$<$<TARGET_EXISTS:tarnwell-face>:$<TARGET_FILE:tarnwell-face>>)

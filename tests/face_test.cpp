@@ -24,21 +24,23 @@ struct Face : ClockFixture {
     }
 };
 
-TEST_F(Face, EverySheetFollowsThePixelMappingOfItsQuadrants) {
+// Each of the five sheets of `s` holds its quarter sheet `quarter(resource)` in the four
+// columns (copy, upside down, half a turn, left to right).
+template <typename Quarter>
+void expectMirroredSheets(const Surfaces& s, Quarter quarter) {
     struct Sheet {
         const char* name;
         int resource, c, n;
         const Surface& sheet;
     };
-    const Surfaces& s = form->surfaces();
-    const Sheet sheets[] = {{"stam", 102, 36, 15, s.stam},
-                            {"stamm", 103, 36, 15, s.stamm},
-                            {"stas", 104, 36, 15, s.stas},
-                            {"stah", 101, 24, 18, s.stah},
-                            {"stahm", 107, 24, 18, s.stahm}};
+    const Sheet sheets[] = {{"stam", 102, s.g.minute.cell, 15, s.stam},
+                            {"stamm", 103, s.g.minute.cell, 15, s.stamm},
+                            {"stas", 104, s.g.minute.cell, 15, s.stas},
+                            {"stah", 101, s.g.hour.cell, 18, s.stah},
+                            {"stahm", 107, s.g.hour.cell, 18, s.stahm}};
     for (const Sheet& sh : sheets) {
         SCOPED_TRACE(sh.name);
-        const Surface q = loadBitmapResource(sh.resource);
+        const Surface q = quarter(sh.resource);
         const int c = sh.c, h = (sh.n + 1) * sh.c;
         ASSERT_EQ(q.width, c);
         ASSERT_EQ(q.height, h);
@@ -54,10 +56,28 @@ TEST_F(Face, EverySheetFollowsThePixelMappingOfItsQuadrants) {
             }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST_F(Face, EverySheetFollowsThePixelMappingOfItsQuadrants) {
+    const Surfaces& s = form->surfaces();
+    expectMirroredSheets(s, [](int id) { return loadBitmapResource(id); });
     EXPECT_EQ(s.bbb.width, 87);
     EXPECT_EQ(s.bbb.height, 87);
     EXPECT_EQ(s.da.width, 106);
     EXPECT_EQ(s.da.height, 8);
+}
+
+TEST_F(Face, AtAScaleTheSheetsHoldTheGeneratorsPicturesAndBbbTheFace) {
+    for (const double scale : {1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        Surfaces s(scale);
+        buildSheets(sim, s);
+        expectMirroredSheets(s, [scale](int id) { return scaledPicture(id, scale); });
+        const Surface face = scaledPicture(105, scale), strip = scaledPicture(106, scale);
+        EXPECT_EQ(s.bbb.width, face.width);
+        EXPECT_EQ(s.bbb.pixels, face.pixels) << "bbb holds the face bitmap";
+        EXPECT_EQ(s.da.pixels, strip.pixels) << "da holds the glyph strip";
+    }
 }
 
 TEST_F(Face, MasksArePureAndImagesBlackWhereverTheirMaskIsWhite) {

@@ -37,3 +37,6 @@ foreach(name IN ITEMS xwayland layershell scale)
   set_tests_properties(wayland_${name} PROPERTIES TIMEOUT 300 LABELS e2e
                        ENVIRONMENT TARNWELL_VPOINTER=$<TARGET_FILE:tarnwell_vpointer>)
 endforeach()
+# The scale cases compare the screen with the face as tarnwell-face draws it (tools/).
+set_property(TEST wayland_scale APPEND PROPERTY ENVIRONMENT
+             TARNWELL_FACE=$<$<TARGET_EXISTS:tarnwell-face>:$<TARGET_FILE:tarnwell-face>>)

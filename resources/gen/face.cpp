@@ -37,10 +37,20 @@ double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 const Vec3 kLight = normalized({-1, -1, 1.4});
 const Vec3 kHalfway = normalized({kLight.x, kLight.y, kLight.z + 1});
 
-// Metal lit by kLight: a dim ambient part, a diffuse part and a sharp highlight.
-double metal(Vec3 normal, double ambient, double diffuse, double shine, double power) {
+// x to the power 4 * quarters, by squaring: the highlights' powers (12 and 16) cost a few
+// multiplications rather than a pow each.
+double power4(double x, int quarters) {
+    const double x2 = x * x, x4 = x2 * x2;
+    double out = 1;
+    for (int i = 0; i < quarters; ++i) out *= x4;
+    return out;
+}
+
+// Metal lit by kLight: a dim ambient part, a diffuse part and a sharp highlight (its power a
+// multiple of 4).
+double metal(Vec3 normal, double ambient, double diffuse, double shine, int power) {
     const double d = std::max(0.0, dot(normal, kLight));
-    const double h = std::pow(std::max(0.0, dot(normal, kHalfway)), power);
+    const double h = power4(std::max(0.0, dot(normal, kHalfway)), power / 4);
     return std::clamp(ambient + diffuse * d + shine * h, 0.0, 1.0);
 }
 

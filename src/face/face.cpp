@@ -3,6 +3,8 @@
 #include "face/face.h"
 
 #include <cmath>
+#include <future>
+#include <system_error>
 
 #include "resources/gen/art.h"
 
@@ -78,23 +80,32 @@ void buildSheets(Platform& p, Surfaces& s) {
         assignPicture(s.da, p.LoadResPicture(106), true, kBoxBackground);
         return;
     }
-    // The same sequence with the pictures drawn at the scale; each hand is drawn once.
-    const artgen::HandSheets minute = artgen::minuteHand(g.scale);
-    const artgen::HandSheets hour = artgen::hourHand(g.scale);
-    const Surface strip = toSurface(artgen::glyphStrip(g.scale));
+    // The same surfaces with the pictures drawn at the scale; each hand is drawn once. The face
+    // bitmap, the largest drawing, is drawn on a thread of its own meanwhile (here, where no
+    // thread can be had). The hands' quarter sheets go straight into their sheets: bbb ends
+    // holding the face bitmap as at 1x.
+    const double scale = g.scale;
+    std::future<artgen::Indexed> face;
+    try {
+        face = std::async(std::launch::async, [scale] { return artgen::face(scale); });
+    } catch (const std::system_error&) {
+        face = std::async(std::launch::deferred, [scale] { return artgen::face(scale); });
+    }
+    const Surface strip = toSurface(artgen::glyphStrip(scale));
     assignPicture(s.Picture1, strip, false, kBoxBackground);
     p.RefreshPicture1(s.Picture1);
-    giveBbb(toSurface(minute.image));
-    mkhand(s.stam, s.bbbPicture, mw, mh);
-    giveBbb(toSurface(minute.mask));
-    mkhand(s.stamm, s.bbbPicture, mw, mh);
-    giveBbb(toSurface(artgen::secondHand(minute.image)));
-    mkhand(s.stas, s.bbbPicture, mw, mh);
-    giveBbb(toSurface(hour.image));
-    mkhand(s.stah, s.bbbPicture, hw, hh);
-    giveBbb(toSurface(hour.mask));
-    mkhand(s.stahm, s.bbbPicture, hw, hh);
-    giveBbb(toSurface(artgen::face(g.scale)));
+    {
+        const artgen::HandSheets minute = artgen::minuteHand(scale);
+        mkhand(s.stam, toSurface(minute.image), mw, mh);
+        mkhand(s.stamm, toSurface(minute.mask), mw, mh);
+        mkhand(s.stas, toSurface(artgen::secondHand(minute.image)), mw, mh);
+    }
+    {
+        const artgen::HandSheets hour = artgen::hourHand(scale);
+        mkhand(s.stah, toSurface(hour.image), hw, hh);
+        mkhand(s.stahm, toSurface(hour.mask), hw, hh);
+    }
+    giveBbb(toSurface(face.get()));
     assignPicture(s.da, strip, true, kBoxBackground);
 }
 

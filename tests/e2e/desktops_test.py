@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The clock under the X11 window managers that users still run, with their own default
-configurations: on every workspace (the window manager switches with the pager's request, as
+configurations: on every workspace (openbox, icewm, fvwm3, MATE's marco, xfwm4, mutter and
+Cinnamon's) (the window manager switches with the pager's request, as
 `xdotool set_desktop` sends it); under fvwm3, which reads neither the request for no decoration
 nor the one to stay above, round with no title bar, at its place and above a window raised over
 it, and so its alarm box; a start under a pointer resting on the place; a drag with Ctrl let go,
@@ -13,7 +14,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, Failure, Session, check, main, session_case, wait_for  # noqa: E402
+from harness import Clock, CommandFailed, Failure, Session, check, main, session_case, wait_for  # noqa: E402
 import place_test  # noqa: E402
 from place_test import place  # noqa: E402
 
@@ -30,8 +31,31 @@ def window_desktop(session, win):
     return int(m.group(1)) if m else None
 
 
+def wm_state(session, win):
+    """The window's ICCCM state as the window manager set it ("Normal", "Iconic"), None without one."""
+    m = re.search(r"window state: (\w+)", session.run(["xprop", "-id", str(win), "WM_STATE"]))
+    return m.group(1) if m else None
+
+
+def face_painted(session, clock):
+    """Whether the screen shows the face at the clock's place: most of its square differs from the
+    desktop just left of it (a compositing window manager keeps a window of another workspace
+    mapped and paints the desktop there)."""
+    info = clock.info()
+    img = session.screenshot()
+    desktop = img.at(info["x"] - 4, info["y"] + 44)
+    differ = sum(img.at(info["x"] + i, info["y"] + j) != desktop for j in range(88) for i in range(88))
+    return differ > 88 * 88 // 2
+
+
+def shown_here(session, clock):
+    """The clock shown on the current workspace: mapped, not iconic (mutter and muffin keep a window
+    of another workspace mapped and iconic), and painted."""
+    return clock.visible() and wm_state(session, clock.window) != "Iconic" and face_painted(session, clock)
+
+
 def on_every_workspace(binary):
-    for wm in ("openbox", "icewm", "fvwm3"):
+    for wm in ("openbox", "icewm", "fvwm3", "marco", "xfwm4", "mutter", "cinnamon"):
         session = Session(tray=False, wm=wm)
         try:
             clock = Clock(session, binary, ini="[wx]\nwx=300\n[wy]\nwy=200\n")
@@ -39,17 +63,17 @@ def on_every_workspace(binary):
                      f"{wm}: the clock on every desktop (_NET_WM_DESKTOP)")
             session.xdotool("set_desktop", 1)
             wait_for(lambda: current_desktop(session) == 1, f"{wm}: the second workspace")
-            wait_for(clock.visible, f"{wm}: the clock shown on the second workspace")
+            wait_for(lambda: shown_here(session, clock), f"{wm}: the clock shown on the second workspace")
             check(window_desktop(session, clock.window) == EVERY_DESKTOP, f"{wm}: the clock left on one desktop")
             # Hidden and shown again on workspace 2 (the pointer over it), it stays on all of them.
             info = clock.info()
             session.glide_pointer(info["x"] + 44, info["y"] + 44)
             wait_for(lambda: not clock.visible(), f"{wm}: the clock to hide under the pointer")
             session.glide_pointer(700, 600)
-            wait_for(clock.visible, f"{wm}: the clock back on the second workspace")
+            wait_for(lambda: shown_here(session, clock), f"{wm}: the clock back on the second workspace")
             session.xdotool("set_desktop", 0)
             wait_for(lambda: current_desktop(session) == 0, f"{wm}: the first workspace again")
-            wait_for(clock.visible, f"{wm}: the clock shown on the first workspace again")
+            wait_for(lambda: shown_here(session, clock), f"{wm}: the clock shown on the first workspace again")
         finally:
             session.close()
 
@@ -122,6 +146,11 @@ def start_with_the_pointer_on_the_place(wm):
     return session_case(tray=False, wm=wm)(case)
 
 
+def session_log(session, name):
+    path = os.path.join(session.tmp, name + ".log")
+    return open(path, errors="replace").read()[-2000:] if os.path.exists(path) else ""
+
+
 def drag_with_ctrl_let_go(binary):
     """Ctrl held for the press only, the drag goes on without it, under each window manager: the
     clock never blinks (hidden and shown again as its hide zone lagged behind the moving window),
@@ -140,9 +169,16 @@ def drag_with_ctrl_let_go(binary):
             finally:
                 session.xdotool("keyup", "Control_L")
             shown = []
-            for step in range(1, 41):
-                session.glide_pointer(344 + 5 * step, 344 + step, steps=1)
-                shown.append(clock.visible())
+            try:
+                for step in range(1, 41):
+                    session.glide_pointer(344 + 5 * step, 344 + step, steps=1)
+                    shown.append(clock.visible())
+            except CommandFailed as failure:
+                # Seen once on two loaded cores (xwininfo on the clock's window ended with 1): say
+                # what became of the window and the program.
+                raise Failure(f"{wm}: {failure} at step {len(shown) + 1} of the drag; the program's windows now: "
+                              f"{clock.windows()} (running: {clock.proc.poll() is None}); its log: {clock.log()}; "
+                              f"{wm}'s log: {session_log(session, wm)}") from None
             # The window follows the pointer to its end before the button goes up, as a user
             # sees it come along.
             wait_for(lambda: place(clock) == (500, 340), f"{wm}: the window to follow the pointer to (500, 340)")

@@ -21,6 +21,8 @@ import traceback
 
 SCREEN_W, SCREEN_H = 1024, 768
 DEFAULT_TIMEOUT = 10.0
+# A desktop's window manager (Cinnamon's, xfwm4 with its settings over the bus) on loaded cores.
+WM_START_TIMEOUT = 30.0
 
 
 class CommandFailed(subprocess.CalledProcessError):
@@ -183,7 +185,18 @@ WINDOW_MANAGERS = {
     "i3": (["i3", "-c", "{config}"], I3_CONFIG),
     "icewm": (["icewm"], None),
     "fvwm3": (["fvwm3"], None),  # its default configuration
+    "marco": (["marco", "--replace"], None),  # MATE's
+    # Xfce's; with its compositor on, it sometimes dies at its start on Xvfb ("Another compositing
+    # manager is running", then BadGC).
+    "xfwm4": (["xfwm4", "--replace", "--compositor=off"], None),
+    "mutter": (["mutter", "--x11", "--replace"], None),  # GNOME's, as an X11 window manager
+    "cinnamon": (["cinnamon", "--replace"], None),  # Cinnamon's window manager (muffin) and panel
 }
+# The window managers that want a session bus of their own (Cinnamon's also its desktop name and
+# software rendering), and the environment they get besides the session's.
+WINDOW_MANAGER_BUS = {"marco", "xfwm4", "mutter", "cinnamon"}
+WINDOW_MANAGER_ENV = {"cinnamon": {"XDG_CURRENT_DESKTOP": "X-Cinnamon", "LIBGL_ALWAYS_SOFTWARE": "1"},
+                      "mutter": {"LIBGL_ALWAYS_SOFTWARE": "1"}}
 
 
 class DisplayTools:
@@ -312,17 +325,24 @@ class Session(DisplayTools):
             with open(path, "w") as f:
                 f.write(config)
             argv = [a.replace("{config}", path) for a in argv]
-        self.spawn(argv, self.wm)
+        env = dict(self.env, **WINDOW_MANAGER_ENV.get(self.wm, {}))
+        if self.wm in WINDOW_MANAGER_BUS:
+            socket = os.path.join(self.tmp, "wm-bus")
+            self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address=unix:path={socket}"],
+                       "wm-bus")
+            wait_for(lambda: os.path.exists(socket), "the window manager's session bus")
+            env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={socket}"
+        self.spawn(argv, self.wm, env=env)
         wait_for(lambda: "window id #" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]),
-                 f"{self.wm} to announce itself")
+                 f"{self.wm} to announce itself", timeout=WM_START_TIMEOUT)
         # A window manager says it is there before it reliably manages new windows (a window
         # mapped in that moment stays unmanaged for good): map throw-away windows, one after the
         # other, until one of them has been reparented.
         root = self.root()
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        deadline = time.monotonic() + WM_START_TIMEOUT
         managed = False
         while not managed:
-            check(time.monotonic() < deadline, "openbox never managed a new window")
+            check(time.monotonic() < deadline, f"{self.wm} never managed a new window")
             probe = self.spawn(["xlogo", "-geometry", "40x40+500+500", "-name", "tarnwell-probe"], "xlogo")
             try:
                 win = wait_for(lambda: self.search(["--pid", str(probe.pid), "--name", "^tarnwell-probe$"]),

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The clock at the desktop's scale on X11: Xft.dpi 192 in the resource database gives a window
 of 176 x 176 screen pixels at twice the stored place, cut to the ellipse at that size and drawn
-at that size (not the 1x face doubled); QT_SCALE_FACTOR=1.5 gives 132 x 132; the hide zone
-follows the size, and a drag at 2x stores the place in logical pixels."""
+at that size (not the 1x face doubled); QT_SCALE_FACTOR=1.5 gives 132 x 132, the face drawn at
+1.5 (tarnwell-face's, its path in TARNWELL_FACE); the hide zone follows the size, and a drag at
+2x stores the place in logical pixels."""
 
 import os
 import subprocess
@@ -11,6 +12,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import Clock, check, main, session_case, wait_for  # noqa: E402
+from crisp import FaceReference, detailed_share  # noqa: E402
 from drag_test import saved_place  # noqa: E402
 
 
@@ -23,21 +25,6 @@ def at_192_dpi(session):
     session.move_pointer(900, 700)  # out of the larger zone
 
 
-def detailed_blocks(img, x0, y0, size):
-    """Of the 2 x 2 blocks of the square at (x0, y0) that lie on an edge (their pixels differ
-    from the block to the right or below), the share that is not one colour."""
-    edges = detailed = 0
-    for by in range(0, size - 2, 2):
-        for bx in range(0, size - 2, 2):
-            a = img.at(x0 + bx, y0 + by)
-            if a == img.at(x0 + bx + 2, y0 + by) and a == img.at(x0 + bx, y0 + by + 2):
-                continue
-            edges += 1
-            block = {img.at(x0 + bx + i, y0 + by + j) for i in (0, 1) for j in (0, 1)}
-            detailed += len(block) > 1
-    return detailed / max(edges, 1)
-
-
 @session_case()
 def xft_dpi_192_gives_176_pixels_drawn_at_that_size(session, binary):
     at_192_dpi(session)
@@ -46,7 +33,7 @@ def xft_dpi_192_gives_176_pixels_drawn_at_that_size(session, binary):
     check((info["x"], info["y"], info["w"], info["h"]) == (240, 180, 176, 176), f"placement at 192 dpi: {info}")
     # The ellipse inscribed in (2, 2)-(176, 176): columns and rows 2 to 174.
     check(session.shape(clock.window)["bounding"] == (173, 173, 2, 2), "the shape at 192 dpi")
-    wait_for(lambda: detailed_blocks(session.screenshot(), 240, 180, 172) > 0.5,
+    wait_for(lambda: detailed_share(session.screenshot(), 240, 180, 172) > 0.5,
              "the face's edges drawn at 2x, not its 1x pixels doubled")
 
 
@@ -57,6 +44,7 @@ def qt_scale_factor_one_and_a_half_gives_132_pixels(session, binary):
     info = clock.info()
     check((info["x"], info["y"], info["w"], info["h"]) == (150, 150, 132, 132), f"placement at 1.5: {info}")
     check(session.shape(clock.window)["bounding"] == (129, 129, 2, 2), "the shape at 1.5")
+    FaceReference(1.5, env=session.env).wait_drawn(session.screenshot, (150, 150), "the face drawn at 1.5")
 
 
 @session_case()

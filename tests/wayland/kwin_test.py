@@ -46,8 +46,25 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
     check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
 
 
+def menu_beside_the_clock(session, binary):
+    # The overlay layer stays above the menu (an X11 window): it opens beside the clock, not
+    # under it, and its first item is chosen by a click on its left part.
+    look = layer.Look(session)
+    clock = layer.start_clock(session, binary)
+    wait_for(lambda: look.shown(PLACE), f"the face at its place {PLACE}")
+    info = session.info(layer.open_menu(session, clock))
+    check(info["x"] >= PLACE[0] + 88 or info["x"] + info["w"] <= PLACE[0] or info["y"] >= PLACE[1] + 88,
+          f"the menu {info} opened under the clock at {PLACE}")
+    session.glide(info["x"] + 8, info["y"] + 10)  # "Second Hand", at its left end
+    session.button(True)
+    session.button(False)
+    wait_for(lambda: clock.setting("seh", "seh") == "-1", "the second hand on (seh=-1) in the settings")
+    wait_for(lambda: not clock.popup_menu(), "the menu to close")
+
+
 CASES = [("drag_with_absolute_pointer", drag_with_absolute_pointer),
-         ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere)]
+         ("menu_closes_by_escape_and_a_click_elsewhere", menu_closes_by_escape_and_a_click_elsewhere),
+         ("menu_beside_the_clock", menu_beside_the_clock)]
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 """The clock on a Wayland session whose compositor offers the layer shell (sway): a layer surface
 on the overlay layer at its stored place, round, above foot, hiding under the pointer and back
 when it leaves, moved by Ctrl+drag, which saves the new place, and opening its menu on a right
-press.
+press, which Escape and a click elsewhere close.
 
 Usage: layershell_test.py TARNWELL_BINARY [case ...]; the virtual pointer client's path in
 TARNWELL_VPOINTER.
@@ -159,7 +159,7 @@ def open_menu(session, clock, at=PLACE):
 def menu_closes_by_a_click_elsewhere(session, binary):
     # The menu is an X11 window, told nothing of a click on a Wayland window: it closes all the
     # same, choosing nothing, and foot has the keyboard again. A sub-menu's items stay clickable.
-    # (Escape is tested under kwin: wtype's keyboard, new at each call, raced the menu here.)
+    # (Escape: menu_closes_by_escape.)
     clock = start_clock(session, binary)
     wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
     open_menu(session, clock)
@@ -180,6 +180,24 @@ def menu_closes_by_a_click_elsewhere(session, binary):
     session.button(False)
     wait_for(lambda: not clock.popup_menu(), "the menu to close with the choice")
     wait_for(lambda: clock.window_titled("quenby dravo Timer"), "the quick timer's box", timeout=20)
+
+
+def menu_closes_by_escape(session, binary):
+    # The menu is an X11 window that Wayland tells nothing of a key: the clear surface over the
+    # output takes the keyboard while the menu is open, and Escape there closes the menu, choosing
+    # nothing; foot has the keyboard again. Again with another keyboard plugged in after the first
+    # was unplugged (the seat without a keyboard for a moment, as a USB keyboard replugged).
+    clock = start_clock(session, binary)
+    wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
+    for which in ("the first keyboard", "a keyboard plugged in after the first left"):
+        keyboard = session.plug_keyboard()
+        open_menu(session, clock)
+        wait_for(session.keyboard_off_every_view, f"the menu's clear surface to take {which}")
+        session.press_key("Escape")
+        wait_for(lambda: not clock.popup_menu(), f"Escape with {which} on the seat to close the menu")
+        wait_for(lambda: session.focused_app() == "foot", "foot to have the keyboard again")
+        session.unplug_keyboard(keyboard)
+    check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
 
 
 class Look:
@@ -248,5 +266,6 @@ if __name__ == "__main__":
                          ("back_from_a_gone_output", back_from_a_gone_output),
                          ("menu_beside_the_clock", menu_beside_the_clock),
                          ("on_every_workspace", on_every_workspace),
-                         ("menu_closes_by_a_click_elsewhere", menu_closes_by_a_click_elsewhere)],
+                         ("menu_closes_by_a_click_elsewhere", menu_closes_by_a_click_elsewhere),
+                         ("menu_closes_by_escape", menu_closes_by_escape)],
                 outputs={"drag_onto_the_second_output": 2})

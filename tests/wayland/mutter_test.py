@@ -111,9 +111,10 @@ def menu_items_chosen_by_a_click(session, binary):
     # by a click on its left part, and the menu opens again after.
     fx, fy, fw, fh = session.foot_rect
     at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
-    clock, _ = start(session, binary, at)
+    clock, look = start(session, binary, at)
     on_face = (at[0] + 20, at[1] + 44)
     menu = open_menu(session, clock, at, on_face)
+    common.shows_nothing_over(session, look.bare, [(60, nested.SCREEN_H - 40), (fx + fw - 20, fy + fh - 20)])
     click(session, menu["x"] + 12, menu["y"] + 10)  # "Second Hand"
     wait_for(lambda: clock.setting("seh", "seh") == "-1", "a click on \"Second Hand\" to choose it")
     wait_for(lambda: not clock.popup_menu(), "the menu to close with the choice")

@@ -58,9 +58,13 @@ def _xwayland_auth(parent):
 class NestedSession(DisplayTools):
     """A compositor on an Xvfb, foot on it, the pointer moved by XTEST on the Xvfb."""
 
-    def __init__(self, compositor, foot=True, extensions=()):
+    def __init__(self, compositor, foot=True, extensions=(), scale=None):
+        """extensions (GNOME Shell): the extensions to enable, by uuid; scale (kwin): its output's
+        scale (kwin_wayland --scale); the Xvfb then holds the output of 1024 x 768 logical pixels
+        at that scale."""
         self.compositor = compositor
-        self.extensions = list(extensions)  # GNOME Shell's extensions to enable, by uuid
+        self.extensions = list(extensions)
+        self.scale = scale
         require_tools("Xvfb", "dbus-daemon", "foot", "xwininfo", "xdotool", "import", {
             "mutter": "mutter", "kwin": "kwin_wayland", "weston": "weston", "gnome-shell": "gnome-shell"}[compositor])
         self.tmp = tempfile.mkdtemp(prefix=f"tarnwell-{compositor}-")
@@ -74,7 +78,8 @@ class NestedSession(DisplayTools):
             raise
 
     def _start(self, foot):
-        self.outer = harness.start_xvfb(self, SCREEN_W, SCREEN_H)
+        factor = self.scale or 1
+        self.outer = harness.start_xvfb(self, round(SCREEN_W * factor), round(SCREEN_H * factor))
         self.xlib = Xlib(self.outer)
         home = os.path.join(self.tmp, "home")
         runtime = os.path.join(self.tmp, "run")
@@ -109,8 +114,9 @@ class NestedSession(DisplayTools):
             shutil.copy(shutil.which("kwin_wayland"), copy)
             env = dict(base, KWIN_COMPOSE="Q", QT_QPA_PLATFORM="xcb")
             self.spawn([copy, "--x11-display", self.outer, "--width", str(SCREEN_W), "--height", str(SCREEN_H),
-                        "--xwayland", "--socket", socket, "--no-lockscreen", "--no-global-shortcuts", "--"] +
-                       _env_child(told), "compositor", env=env)
+                        "--xwayland", "--socket", socket, "--no-lockscreen", "--no-global-shortcuts"] +
+                       (["--scale", str(self.scale)] if self.scale else []) + ["--"] + _env_child(told),
+                       "compositor", env=env)
         elif self.compositor == "weston":
             self.spawn(["weston", "--backend=x11-backend.so", "--use-pixman", f"--width={SCREEN_W}",
                         f"--height={SCREEN_H}", "--xwayland", f"--socket={socket}", "--idle-time=0"],

@@ -1,35 +1,28 @@
 #!/usr/bin/env python3
-"""The clock's layer surface on an output at scale 2 (sway's `output ... scale 2`): the face is
-176 x 176 pixels of the output at twice the stored place, drawn at that size rather than the
-1x face doubled by the compositor, round, and it hides under the pointer at its new size.
+"""The clock at the output's scale on Wayland. The layer surface on sway's output at scale 2
+(`output ... scale 2`): the face is 176 x 176 pixels of the output at twice the stored place,
+drawn at that size rather than the 1x face doubled by the compositor, round, and it hides under
+the pointer at its new size. On kwin_wayland's output at 1.5 (fractional scaling with a
+viewport): 132 pixels at 1.5 times the place, the face drawn at 1.5, not a face of 88 or 176
+pixels resampled. Under mutter (the Xwayland path) with Xft.dpi 192 in Xwayland's resource
+database: an X11 window of 176 pixels, drawn at 2x.
 
 Usage: scale_test.py TARNWELL_BINARY [case ...]; the virtual pointer client's path in
-TARNWELL_VPOINTER.
+TARNWELL_VPOINTER, tarnwell-face's in TARNWELL_FACE.
 """
 
 import os
 import subprocess
 
 from wlsession import BELOW, check, wait_for
+from nested import NestedSession
+from crisp import FaceReference, detailed_share
+import harness
 import layershell_test
 import xwayland_test as common
 
 PLACE = (100, 80)  # logical pixels: (200, 160) of the output's pixels at scale 2
 INI = f"[wx]\nwx={PLACE[0]}\n[wy]\nwy={PLACE[1]}\n"
-
-
-def detailed_share(img, x0, y0, size):
-    """Of the 2 x 2 blocks of the square at (x0, y0) on an edge (differing from the block to the
-    right or below), the share that is not one colour: none for a doubled 1x face."""
-    edges = detailed = 0
-    for by in range(0, size - 2, 2):
-        for bx in range(0, size - 2, 2):
-            a = img.at(x0 + bx, y0 + by)
-            if a == img.at(x0 + bx + 2, y0 + by) and a == img.at(x0 + bx, y0 + by + 2):
-                continue
-            edges += 1
-            detailed += len({img.at(x0 + bx + i, y0 + by + j) for i in (0, 1) for j in (0, 1)}) > 1
-    return detailed / max(edges, 1)
 
 
 def face_at_twice_the_scale(session, binary):
@@ -89,8 +82,72 @@ def drag_at_twice_the_scale_saves_logical_pixels(session, binary):
              "the new place (165, 35) in logical pixels in the settings")
 
 
+def kwin_at_one_and_a_half(session, binary):
+    # kwin's output at 1.5 tells a scale of 2 (the integer above) and prefers 1.5 for the surface.
+    session.place_pointer(1400, 1000)  # far from the clock
+    bare = session.screenshot()
+    clock = layershell_test.start_clock(session, binary, ini=INI)
+    x, y = round(1.5 * PLACE[0]), round(1.5 * PLACE[1])
+    FaceReference(1.5, env=session.env).wait_drawn(session.screenshot, (x, y),
+                                                   f"the face at ({x}, {y}) as drawn at 1.5")
+    # 132 pixels across: the desktop shows just past the disc, not a larger face.
+    img = session.screenshot()
+    for px, py in [(66, -2), (-2, 66), (133, 66), (66, 133)]:
+        check(img.at(x + px, y + py) == bare.at(x + px, y + py), f"the face reaches ({px}, {py}) of its corner")
+    check(img.at(x + 66, y + 3) != bare.at(x + 66, y + 3), "no face at the top of its disc")
+    # The hide zone at 1.5 (it ends before wx + 131): the pointer gliding in from the left hides
+    # the face by its middle, and past the zone's end the face is back.
+    disc = [(66, 6), (6, 66), (125, 66), (66, 125)]
+
+    def shows(want):
+        img = session.screenshot()
+        return all((img.at(x + px, y + py) != bare.at(x + px, y + py)) == want for px, py in disc)
+    session.place_pointer(x - 60, y + 100)
+    session.glide(x + 66, y + 100)
+    wait_for(lambda: shows(False), "the face hidden with the pointer on it")
+    session.glide(x + 200, y + 100)
+    wait_for(lambda: shows(True), "the face back with the pointer past the zone")
+    # A right press on the face's middle opens its menu: the disc takes the pointer at 1.5.
+    session.place_pointer(x + 66, y + 66)
+    session.button(True, right=True)
+    session.button(False, right=True)
+    wait_for(clock.popup_menu, "the menu after a right press on the face")
+    session.key("Escape")
+
+
+def mutter_xwayland_at_xft_dpi_192(session, binary):
+    # GNOME's settings daemon sets Xft.dpi on Xwayland at 200 %: the clock takes it as on X11.
+    subprocess.run(["xrdb", "-merge"], input="Xft.dpi: 192\n", env=session.env, text=True, check=True, timeout=10)
+    session.place_pointer(1000, 740)
+    clock = harness.Clock(session, binary, ini=INI, size=176)
+    info = session.info(clock.window)
+    x, y = 2 * PLACE[0], 2 * PLACE[1]
+    check((info["x"], info["y"], info["w"], info["h"]) == (x, y, 176, 176), f"placement at 192 dpi: {info}")
+    FaceReference(2, env=session.env).wait_drawn(session.screenshot, (x, y), f"the face at ({x}, {y}) drawn at 2x",
+                                                 also=lambda img: detailed_share(img, x, y, 172) > 0.5)
+
+
+def nested(compositor, case, **options):
+    def run(binary):
+        session = NestedSession(compositor, **options)
+        try:
+            case(session, binary)
+        except Exception:
+            for log in ("compositor", "tarnwell"):
+                print(f"--- {log}.log (last lines)\n" + "\n".join(session.log(log).splitlines()[-15:]))
+            raise
+        finally:
+            session.close()
+    return run
+
+
 CASES = [("face_at_twice_the_scale", face_at_twice_the_scale),
          ("drag_at_twice_the_scale_saves_logical_pixels", drag_at_twice_the_scale_saves_logical_pixels)]
+# foot does not get past its start under the nested kwin here (kwin_test.py).
+NESTED = [("kwin_at_one_and_a_half", nested("kwin", kwin_at_one_and_a_half, foot=False, scale=1.5)),
+          ("mutter_xwayland_at_xft_dpi_192", nested("mutter", mutter_xwayland_at_xft_dpi_192))]
 
 if __name__ == "__main__":
-    common.main(CASES)
+    vpointer = os.environ.get("TARNWELL_VPOINTER")
+    check(vpointer and os.access(vpointer, os.X_OK), "TARNWELL_VPOINTER names no virtual pointer client")
+    harness.main([(name, common.in_session(case, vpointer)) for name, case in CASES] + NESTED)

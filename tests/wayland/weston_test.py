@@ -66,10 +66,60 @@ def comes_back(session, binary):
     mutter_test.comes_back_onto_foot_and_the_desktop(session, binary, below_foot(session), start)
 
 
+def open_menu(session, clock, look, at):
+    """The menu from a right press on the face, hidden under the pointer as a user sees it: the
+    pointer moves on over the face until the clock has hidden (just after a menu closed, weston
+    sends the pointer nowhere until it moves again)."""
+    session.place_pointer(at[0] - 100, at[1] + 44)
+    session.glide(at[0] + 44, at[1] + 44)
+    steps = iter(range(10**6))
+
+    def hidden():
+        session.glide(at[0] + 44 + next(steps) % 2, at[1] + 44)
+        return look.hidden()
+
+    wait_for(hidden, "the clock to hide under the pointer")
+    session.button(True, right=True)
+    session.button(False, right=True)
+    return session.info(wait_for(clock.popup_menu, "the menu from a right press on the face")[0])
+
+
+def menu_closes_by_a_click_elsewhere(session, binary):
+    # The menu from a press of the right button on the (hidden) face closes by a click on foot
+    # and by one on the desktop, choosing nothing, and foot keeps the keys. (weston gives an X11
+    # client the keys only through a window its window manager has: Escape goes to foot.)
+    fx, fy, fw, fh = session.foot_rect
+    at = below_foot(session)
+    session.place_pointer(at[0] + 300, at[1] + 200)
+    clock, look = start(session, binary, at)
+    mutter_test.click(session, fx + 20, fy + 20)
+    session.key("a")
+    wait_for(lambda: session.typed() == "a", "foot to have the keys")
+    typed = "a"
+    for name, where in [("a click on foot", (fx + fw - 20, fy + fh - 20)),
+                        ("a click on the desktop", (at[0] + 300, at[1] + 40))]:
+        open_menu(session, clock, look, at)
+        common.shows_nothing_over(session, look.bare, [where])
+        mutter_test.click(session, *where)
+        wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
+        session.key("b")
+        typed += "b"
+        wait_for(lambda: session.typed() == typed, f"the keys in foot still after {name} (it has {session.typed()!r})")
+    check(clock.setting("seh", "seh") in (None, "0"), "closing the menu chose an item")
+    session.glide(at[0] + 300, at[1] + 200)
+    wait_for(look.shown, "the clock back after the menus")
+    # The menu's items are still chosen by a click.
+    menu = open_menu(session, clock, look, at)
+    mutter_test.click(session, menu["x"] + 20, menu["y"] + 10)  # "Second Hand"
+    wait_for(lambda: clock.setting("seh", "seh") == "-1", "the second hand on (seh=-1) in the settings")
+    wait_for(lambda: not clock.popup_menu(), "the menu to close with the choice")
+
+
 CASES = [
     ("round_at_its_place", round_at_its_place),
     ("above_foot_clicked", above_foot_clicked),
     ("comes_back", comes_back),
+    ("menu_closes_by_a_click_elsewhere", menu_closes_by_a_click_elsewhere),
 ]
 
 

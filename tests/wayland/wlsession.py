@@ -226,3 +226,34 @@ class WaylandSession(DisplayTools):
     def release_ctrl(self, proc):
         proc.stdin.close()
         check(proc.wait(timeout=DEFAULT_TIMEOUT) == 0, "wtype failed")
+
+    def keyboards(self):
+        return sum(i.get("type") == "keyboard" for i in json.loads(self.swaymsg("-t", "get_inputs", "-r")))
+
+    def plug_keyboard(self):
+        """A keyboard of wtype's on the seat until unplug_keyboard, typing nothing (wtype reads its
+        standard input to the end before it types): the seat has a keyboard meanwhile."""
+        before = self.keyboards()
+        proc = subprocess.Popen(["wtype", "-"], env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(self.tmp, "wtype.log"), "a"), text=True)
+        self.procs.append(proc)
+        wait_for(lambda: self.keyboards() > before, "wtype's keyboard on the seat")
+        return proc
+
+    def press_key(self, name):
+        """Presses and releases a key (its keysym's name) on a keyboard of its own, which comes and
+        goes besides the seat's others."""
+        out = subprocess.run(["wtype", "-k", name], env=self.env, capture_output=True, text=True,
+                             timeout=DEFAULT_TIMEOUT)
+        check(out.returncode == 0, f"wtype -k {name} failed: {out.stderr}")
+
+    def unplug_keyboard(self, proc):
+        before = self.keyboards()
+        proc.stdin.close()
+        check(proc.wait(timeout=DEFAULT_TIMEOUT) == 0, "wtype failed")
+        wait_for(lambda: self.keyboards() < before, "wtype's keyboard gone from the seat")
+
+    def keyboard_off_every_view(self):
+        """Whether the seat's keyboard is on no window of the tree: on a layer surface (or none)."""
+        seats = json.loads(self.swaymsg("-t", "get_seats", "-r"))
+        return all(seat.get("focus") == 0 for seat in seats) and self.focused_app() is None

@@ -119,12 +119,8 @@ TEST(XwaylandCorrection, OnlyWestonsWindowManagerIsBypassed) {
 }
 
 // The shield over the screen while a menu is open: clear, over the whole area, no focus taken,
-// the menu left open by its showing, and a press on it closes the menu.
+// shown just before the menu (below it) and leaving it open, and a press on it closes the menu.
 TEST(MenuShield, LeavesTheMenuOpenUntilAPressOnIt) {
-    QMenu menu;
-    menu.addAction(QStringLiteral("Second Hand"));
-    menu.popup(QPoint(300, 200));
-    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
     const QRect screen(0, 0, 1024, 768);
     xwayland::MenuShield shield(screen);
     EXPECT_TRUE(shield.isVisible());
@@ -132,8 +128,11 @@ TEST(MenuShield, LeavesTheMenuOpenUntilAPressOnIt) {
     EXPECT_TRUE(shield.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(shield.windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(shield.windowFlags() & Qt::X11BypassWindowManagerHint);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Second Hand"));
+    menu.popup(QPoint(300, 200));
     QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::activePopupWidget(), &menu) << "the shield's showing closed the menu";
+    EXPECT_EQ(QApplication::activePopupWidget(), &menu) << "the shield closed the menu";
     EXPECT_TRUE(menu.isVisible());
 
     const QPointF at(40, 700);  // the empty desktop, far from the menu

@@ -60,6 +60,14 @@ def corners_show_below(session, at=(LEFT, TOP)):
           f"the corners do not show the window below: {corners}")
 
 
+def shows_nothing_over(session, bare, points):
+    """The screen at `points` as in `bare`, taken before the clock: the clear window that takes the
+    clicks outside an open menu shows nothing."""
+    image = session.screenshot()
+    changed = [(x, y, bare.at(x, y), image.at(x, y)) for x, y in points if image.at(x, y) != bare.at(x, y)]
+    check(not changed, f"something shows over the screen while the menu is open (x, y, before, now): {changed}")
+
+
 def start_clock(session, binary, env=None, ini=INI, viewable=True):
     # sway offers the layer shell: through Xwayland only when asked.
     clock = Clock(session, binary, ini=ini, env=dict({"TARNWELL_SESSION": "xwayland"}, **(env or {})),

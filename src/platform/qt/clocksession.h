@@ -102,7 +102,8 @@ public:
     // a menu opens beside it; empty where menus open above the clock.
     virtual QRect aboveMenus() const { return {}; }
 
-    // A pop-up menu of the program opened (its window is mapped), and closed again.
+    // A pop-up menu of the program about to open, opened (its window is mapped), and closed again.
+    virtual void menuOpening() {}
     virtual void menuOpened(QWidget& /*menu*/) {}
     virtual void menuClosed() {}
 

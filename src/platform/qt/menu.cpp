@@ -78,6 +78,7 @@ std::string QtPlatform::PopupMenu(const MenuItem& menu, int flags) {
     const QPoint place = tray_->menuPlace(popup.sizeHint())
                              .value_or(menuPlace(at, popup.sizeHint(), session_->aboveMenus(),
                                                  screen != nullptr ? screen->geometry() : QRect(at, popup.sizeHint())));
+    session_->menuOpening();
     QTimer::singleShot(0, &popup, [this, &popup] { session_->menuOpened(popup); });
     QAction* chosen = popup.exec(place);
     session_->menuClosed();

@@ -232,7 +232,10 @@ LRESULT Win32Platform::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_DPICHANGED: onDpiChanged(wParam, lParam); return 0;
         case WM_SETTINGCHANGE:
-            if (wParam == SPI_SETWORKAREA) onScreensChanged();
+            if (wParam == SPI_SETWORKAREA) {
+                onScreensChanged();
+                refitTrayIcon();  // the taskbar may stand at a new DPI
+            }
             break;
         case WM_POWERBROADCAST:
             if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) ticks_.clockChanged();
@@ -389,7 +392,9 @@ void Win32Platform::onClosedBySystem() {
 }
 
 void Win32Platform::onTaskbarCreated() {
-    // The taskbar was restarted and has forgotten the icon: it comes back with the same record.
+    // The taskbar was restarted and has forgotten the icon: it comes back with the same record,
+    // its picture at the new taskbar's DPI.
+    refitTrayIcon();
     if (trayIcon_ && !::Shell_NotifyIconA(NIM_ADD, &*trayIcon_))
         ::SetTimer(hwnd_, kTrayRetryTimerId, kTrayRetryMs, nullptr);
 }

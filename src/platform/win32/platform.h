@@ -104,6 +104,8 @@ public:
     // For tests: the pointer and key queries the ticks made of Windows (not answered from the
     // last sample).
     size_t pointerQueries() const { return pointerQueries_; }
+    // For tests: the icon the tray record holds (null without one).
+    HICON trayIcon() const { return trayIcon_ ? trayIcon_->hIcon : nullptr; }
 
 private:
     struct Timer {
@@ -135,10 +137,12 @@ private:
     void onWindowPosChanged(const WINDOWPOS& pos);
     void onScreensChanged();
     // win32/dpi.cpp: the window's DPI taken (twips follow it); WM_DPICHANGED; the tray's icon for
-    // the window's, at the small icon size.
+    // the window's, at the small icon size of the taskbar's DPI, and again at a new one.
     void takeDpi(UINT dpi);
     void onDpiChanged(WPARAM wParam, LPARAM lParam);
     HICON trayIconFor(HICON icon);
+    HICON loadIcon(int size) const;  // the form's icon resource at size x size
+    void refitTrayIcon();
 
     // A box of the clock's own with an OK button; afterwards the foreground is given back.
     void tell(const std::wstring& text, const std::wstring& title);
@@ -197,6 +201,7 @@ private:
     bool trackingLeave_ = false;    // a WM_MOUSELEAVE is asked for
     Icon icon_;
     Icon smallIcon_;  // the same icon at the small size: the window's small icon and the tray's
+    int smallIconSize_ = 0;
     int iconId_ = 0;
     Brush background_;                         // the picture boxes' background colour
     const tw::Surface* picture_ = nullptr;     // what Picture1 shows, owned by the core

@@ -62,16 +62,17 @@ public:
             // The handler's menu or drag runs an event loop of its own inside this event's
             // dispatch, which reads the next ones (libwayland lets go of the queue while a
             // listener runs); the drag then starts where the press was.
-            const int s = layer_->scale();
-            if (pressOnFace(x, y) && press) press(button, shift, x * s, y * s);
+            const double s = layer_->scale();
+            if (pressOnFace(x, y) && press)
+                press(button, shift, static_cast<int>(std::lround(x * s)), static_cast<int>(std::lround(y * s)));
         };
         layer_->onScale = host.scaleChanged;
     }
     TickInput* tickInput() override { return qt_->tickInput(); }
     const X11* x11() const override { return qt_->x11(); }
     bool screenPixels() const override { return false; }
-    // The buffer scale: the core's pixels are the output's device pixels, the surface's (and the
-    // margins', the pointer's) that many times fewer.
+    // The surface's scale: the core's pixels are the output's device pixels, the surface's (and
+    // the margins', the pointer's) that many times fewer.
     std::optional<double> surfaceScale() const override { return layer_->scale(); }
 
     QPoint askedPlace() const override { return QPoint(layer_->x(), layer_->y()) * layer_->scale(); }
@@ -92,19 +93,14 @@ public:
     QRect aboveMenus() const override { return {layer_->x(), layer_->y(), 88, 88}; }
     void setShape(const std::vector<QRect>& spans) override {
         if (window_) window_->setDisc(spans);
-        // The input region in surface pixels: every scale-th row of the disc, its span divided.
-        const int s = layer_->scale();
-        std::vector<QRect> surface;
-        for (const QRect& r : spans)
-            if (r.top() % s == 0) surface.emplace_back(r.left() / s, r.top() / s, (r.width() + s - 1) / s, 1);
-        layer_->setDisc(surface);
+        layer_->setDisc(surfaceDisc(spans, layer_->scale()));  // the input region in surface pixels
     }
     void showFace(const Surface& face) override {
         if (window_ && !window_->setFace(face).isEmpty()) layer_->setImage(window_->image());
     }
 
     Pointer pointer(bool /*sample*/) override {
-        const int s = layer_->scale();
+        const double s = layer_->scale();
         return layerPointer(layer_->over(), QPoint(layer_->pointerX(), layer_->pointerY()) * s, askedPlace(),
                             layer_->ctrl(), layer_->leftDown());
     }

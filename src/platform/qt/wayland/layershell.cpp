@@ -11,20 +11,25 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 // The protocol names a request's argument "namespace".
 #define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "fractional-scale-v1-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
+
+#include "platform/qt/wayland/seatdevice.h"
 
 namespace tw::qt {
 
 namespace {
 
 constexpr int kSize = 88;     // surface pixels
-constexpr int kMaxScale = 3;  // the largest buffer scale drawn at; larger outputs scale it up
+constexpr int kMaxScale = 3;  // the largest scale drawn at; larger outputs scale it up
 constexpr int kBufferBytes = kSize * kMaxScale * kSize * kMaxScale * 4;  // room for any scale
 constexpr int kBuffers = 3;  // two for the face in turn, one that shows nothing
 
@@ -37,7 +42,54 @@ struct Output {
     int scale = 1;  // its buffer scale (wl_output version 2 and up)
 };
 
+// wl_surface as of version 6, which the libwayland built against describes only up to version
+// 5: the same requests, and after enter and leave the events preferred_buffer_scale and
+// preferred_buffer_transform. Every surface made by a wl_compositor of version 6 is one of these,
+// or the first such event would be taken for a protocol error.
+const wl_interface* surfaceV6Interface() {
+    static const wl_interface* const output[] = {&wl_output_interface};
+    static const wl_interface* const none[] = {nullptr};
+    static const wl_message events[] = {{"enter", "o", const_cast<const wl_interface**>(output)},
+                                        {"leave", "o", const_cast<const wl_interface**>(output)},
+                                        {"preferred_buffer_scale", "6i", const_cast<const wl_interface**>(none)},
+                                        {"preferred_buffer_transform", "6u", const_cast<const wl_interface**>(none)}};
+    static const wl_interface surface = {
+        "wl_surface", 6, wl_surface_interface.method_count, wl_surface_interface.methods, 4, events};
+    return &surface;
+}
+
+// The listener of such a surface.
+struct SurfaceV6Listener {
+    void (*enter)(void*, wl_surface*, wl_output*);
+    void (*leave)(void*, wl_surface*, wl_output*);
+    void (*preferredBufferScale)(void*, wl_surface*, int32_t);
+    void (*preferredBufferTransform)(void*, wl_surface*, uint32_t);
+};
+
 }  // namespace
+
+double layerScale(bool fractional, uint32_t preferred120, int preferredBuffer, int outputs) {
+    if (fractional && preferred120 > 0) return std::clamp(preferred120 / 120.0, 1.0, double{kMaxScale});
+    return std::clamp(preferredBuffer > 0 ? preferredBuffer : outputs, 1, kMaxScale);
+}
+
+int layerBufferSize(double scale) { return static_cast<int>(std::lround(kSize * scale)); }
+
+std::vector<QRect> surfaceDisc(const std::vector<QRect>& spans, double scale) {
+    if (scale == 1) return spans;
+    constexpr double kSlack = 1e-9;  // 11 / 1.1 is a hair above 10
+    std::vector<QRect> surface;
+    for (int y = 0; y < kSize; ++y) {
+        const int row = static_cast<int>(std::floor((y + 0.5) * scale));
+        for (const QRect& r : spans) {
+            if (row < r.top() || row > r.bottom()) continue;
+            const int left = static_cast<int>(std::floor(r.left() / scale + kSlack));
+            const int right = static_cast<int>(std::ceil((r.right() + 1) / scale - kSlack));
+            if (right > left) surface.emplace_back(left, y, right - left, 1);
+        }
+    }
+    return surface;
+}
 
 int outputFor(const std::vector<QRect>& outputs, QPoint place) {
     const QPoint middle = place + QPoint(kSize / 2, kSize / 2);
@@ -61,14 +113,22 @@ struct LayerClock::Wl {
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_compositor* compositor = nullptr;
+    uint32_t compositorVersion = 0;
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;
-    wl_pointer* pointer = nullptr;
-    wl_keyboard* keyboard = nullptr;
+    SeatDevice<wl_pointer> pointer;
+    SeatDevice<wl_keyboard> keyboard;
     zwlr_layer_shell_v1* layerShell = nullptr;
     zwp_relative_pointer_manager_v1* relativeManager = nullptr;
     zwp_relative_pointer_v1* relative = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
+    // Fractional scaling: both offered, each surface has its scale object and its viewport.
+    wp_fractional_scale_manager_v1* fractionalManager = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_v1* fractional = nullptr;
+    wp_viewport* viewport = nullptr;
+    uint32_t preferred120 = 0;  // the compositor's preferred scale in 120ths (0: not told)
+    int preferredBuffer = 0;    // its preferred buffer scale (wl_surface 6; 0: not told)
     std::vector<Output> outputs;
     wl_output* surfaceOutput = nullptr;  // the output the layer surface is on (null: the compositor's choice)
     QPoint origin;                       // that output's top-left corner in the layout
@@ -95,8 +155,15 @@ struct LayerEvents {
 
     static void global(void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t version) {
         LayerClock::Wl& w = *self(data)->wl_;
-        if (std::strcmp(interface, wl_compositor_interface.name) == 0)
-            w.compositor = static_cast<wl_compositor*>(wl_registry_bind(r, name, &wl_compositor_interface, 4));
+        if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
+            w.compositorVersion = std::min(version, 6u);
+            w.compositor = static_cast<wl_compositor*>(
+                wl_registry_bind(r, name, &wl_compositor_interface, std::max(w.compositorVersion, 4u)));
+        } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0)
+            w.fractionalManager = static_cast<wp_fractional_scale_manager_v1*>(
+                wl_registry_bind(r, name, &wp_fractional_scale_manager_v1_interface, 1));
+        else if (std::strcmp(interface, wp_viewporter_interface.name) == 0)
+            w.viewporter = static_cast<wp_viewporter*>(wl_registry_bind(r, name, &wp_viewporter_interface, 1));
         else if (std::strcmp(interface, wl_shm_interface.name) == 0)
             w.shm = static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
         else if (std::strcmp(interface, wl_seat_interface.name) == 0 && w.seat == nullptr)
@@ -178,18 +245,34 @@ struct LayerEvents {
 
     static void capabilities(void* data, wl_seat* seat, uint32_t caps) {
         LayerClock::Wl& w = *self(data)->wl_;
-        if ((caps & WL_SEAT_CAPABILITY_POINTER) != 0 && w.pointer == nullptr) {
-            w.pointer = wl_seat_get_pointer(seat);
-            wl_pointer_add_listener(w.pointer, &pointerListener, data);
+        LayerClock* c = self(data);
+        const bool release = wl_seat_get_version(seat) >= WL_POINTER_RELEASE_SINCE_VERSION;
+        bool gone = false;
+        wl_pointer* pointer =
+            w.pointer.follow((caps & WL_SEAT_CAPABILITY_POINTER) != 0, [seat] { return wl_seat_get_pointer(seat); },
+                             [&w, c, release, &gone](wl_pointer* p) {
+                                 if (w.relative) zwp_relative_pointer_v1_destroy(std::exchange(w.relative, nullptr));
+                                 release ? wl_pointer_release(p) : wl_pointer_destroy(p);
+                                 w.pointerOn = nullptr;
+                                 c->over_ = c->leftDown_ = false;
+                                 gone = true;
+                             });
+        if (pointer != nullptr) {
+            wl_pointer_add_listener(pointer, &pointerListener, data);
             if (w.relativeManager != nullptr) {
-                w.relative = zwp_relative_pointer_manager_v1_get_relative_pointer(w.relativeManager, w.pointer);
+                w.relative = zwp_relative_pointer_manager_v1_get_relative_pointer(w.relativeManager, pointer);
                 zwp_relative_pointer_v1_add_listener(w.relative, &relativeListener, data);
             }
         }
-        if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && w.keyboard == nullptr) {
-            w.keyboard = wl_seat_get_keyboard(seat);
-            wl_keyboard_add_listener(w.keyboard, &keyboardListener, data);
-        }
+        wl_keyboard* keyboard =
+            w.keyboard.follow((caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0, [seat] { return wl_seat_get_keyboard(seat); },
+                              [c, release, &gone](wl_keyboard* k) {
+                                  release ? wl_keyboard_release(k) : wl_keyboard_destroy(k);
+                                  c->ctrl_ = false;
+                                  gone = true;
+                              });
+        if (keyboard != nullptr) wl_keyboard_add_listener(keyboard, &keyboardListener, data);
+        if (gone) input(c);  // the pointer or Ctrl no longer known
     }
     static void seatName(void*, wl_seat*, const char*) {}
 
@@ -315,11 +398,24 @@ struct LayerEvents {
         e.erase(std::remove(e.begin(), e.end(), output), e.end());
         self(data)->rescale();
     }
+    static void preferredBufferScale(void* data, wl_surface* surface, int32_t factor) {
+        if (surface != self(data)->wl_->surface) return;  // the shield's
+        self(data)->wl_->preferredBuffer = factor;
+        self(data)->rescale();
+    }
+    static void preferredBufferTransform(void*, wl_surface*, uint32_t) {}
+    static void preferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale) {
+        self(data)->wl_->preferred120 = scale;
+        self(data)->rescale();
+    }
 
     static constexpr wl_registry_listener registryListener = {global, globalRemove};
     static constexpr wl_output_listener wlOutputListener = {wlOutputGeometry, wlOutputMode, wlOutputDone,
                                                             wlOutputScale,    wlOutputName, wlOutputName};
     static constexpr wl_surface_listener surfaceListener = {surfaceEnter, surfaceLeave};
+    static constexpr SurfaceV6Listener surfaceV6Listener = {surfaceEnter, surfaceLeave, preferredBufferScale,
+                                                            preferredBufferTransform};
+    static constexpr wp_fractional_scale_v1_listener fractionalListener = {preferredScale};
     static constexpr zwlr_layer_surface_v1_listener layerListener = {configure, closed};
     static constexpr zwlr_layer_surface_v1_listener shieldListener = {shieldConfigure, shieldClosed};
     static constexpr wl_seat_listener seatListener = {capabilities, seatName};
@@ -373,9 +469,35 @@ std::unique_ptr<LayerClock> LayerClock::open() {
     return c;
 }
 
+namespace {
+
+// A surface of the compositor, as its version has it; the clock's own (listener given) hears of
+// its outputs and preferred scale.
+wl_surface* newSurface(wl_compositor* compositor, uint32_t version, LayerClock* clock = nullptr) {
+    auto* proxy = reinterpret_cast<wl_proxy*>(compositor);
+    if (version < 6) {
+        wl_surface* s = wl_compositor_create_surface(compositor);
+        if (clock) wl_surface_add_listener(s, &LayerEvents::surfaceListener, clock);
+        return s;
+    }
+    auto* s = reinterpret_cast<wl_surface*>(wl_proxy_marshal_flags(
+        proxy, WL_COMPOSITOR_CREATE_SURFACE, surfaceV6Interface(), wl_proxy_get_version(proxy), 0, nullptr));
+    if (clock)
+        wl_proxy_add_listener(
+            reinterpret_cast<wl_proxy*>(s),
+            reinterpret_cast<void (**)(void)>(const_cast<SurfaceV6Listener*>(&LayerEvents::surfaceV6Listener)), clock);
+    return s;
+}
+
+}  // namespace
+
 void LayerClock::makeSurface(wl_output* output) {
     Wl& w = *wl_;
     if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
+    if (w.viewport) wp_viewport_destroy(w.viewport);
+    if (w.fractional) wp_fractional_scale_v1_destroy(w.fractional);
+    w.viewport = nullptr;
+    w.fractional = nullptr;
     if (w.surface) wl_surface_destroy(w.surface);
     configured_ = false;
     w.surfaceOutput = output;
@@ -383,8 +505,12 @@ void LayerClock::makeSurface(wl_output* output) {
     for (const Output& o : w.outputs)
         if (o.output == output) w.origin = o.area.topLeft();
     w.entered.clear();
-    w.surface = wl_compositor_create_surface(w.compositor);
-    wl_surface_add_listener(w.surface, &LayerEvents::surfaceListener, this);
+    w.surface = newSurface(w.compositor, w.compositorVersion, this);
+    if (w.fractionalManager != nullptr && w.viewporter != nullptr) {
+        w.fractional = wp_fractional_scale_manager_v1_get_fractional_scale(w.fractionalManager, w.surface);
+        wp_fractional_scale_v1_add_listener(w.fractional, &LayerEvents::fractionalListener, this);
+        w.viewport = wp_viewporter_get_viewport(w.viewporter, w.surface);
+    }
     w.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.surface, output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
                                                     "tarnwell");
     zwlr_layer_surface_v1_add_listener(w.layer, &LayerEvents::layerListener, this);
@@ -419,7 +545,7 @@ void LayerClock::shield(const std::vector<QRect>& holes) {
     Wl& w = *wl_;
     holes_ = holes;
     if (w.shield != nullptr) return commitShield();
-    w.shield = wl_compositor_create_surface(w.compositor);
+    w.shield = newSurface(w.compositor, w.compositorVersion);
     w.shieldLayer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.shield, w.surfaceOutput,
                                                           ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "tarnwell-menu");
     zwlr_layer_surface_v1_add_listener(w.shieldLayer, &LayerEvents::shieldListener, this);
@@ -495,14 +621,18 @@ LayerClock::~LayerClock() {
     notifier_.reset();
     unshield();
     if (w.layer) zwlr_layer_surface_v1_destroy(w.layer);
+    if (w.viewport) wp_viewport_destroy(w.viewport);
+    if (w.fractional) wp_fractional_scale_v1_destroy(w.fractional);
     if (w.surface) wl_surface_destroy(w.surface);
+    if (w.viewporter) wp_viewporter_destroy(w.viewporter);
+    if (w.fractionalManager) wp_fractional_scale_manager_v1_destroy(w.fractionalManager);
     for (wl_buffer* b : w.buffers)
         if (b) wl_buffer_destroy(b);
     if (w.pool) wl_shm_pool_destroy(w.pool);
     if (w.pixels) munmap(w.pixels, kBufferBytes * kBuffers);
     if (w.relative) zwp_relative_pointer_v1_destroy(w.relative);
-    if (w.pointer) wl_pointer_destroy(w.pointer);
-    if (w.keyboard) wl_keyboard_destroy(w.keyboard);
+    if (wl_pointer* p = w.pointer.take()) wl_pointer_destroy(p);
+    if (wl_keyboard* k = w.keyboard.take()) wl_keyboard_destroy(k);
     for (Output& o : w.outputs) {
         if (o.xdg) zxdg_output_v1_destroy(o.xdg);
         wl_output_destroy(o.output);
@@ -550,15 +680,15 @@ void LayerClock::setHidden(bool hidden, bool keepInput) {
 void LayerClock::rescale() {
     Wl& w = *wl_;
     // The largest scale of the outputs the surface is on; before it is on one, the first output's.
-    int scale = 0;
+    int outputs = 0;
     for (const auto& o : w.outputs)
         if (std::find(w.entered.begin(), w.entered.end(), o.output) != w.entered.end())
-            scale = std::max(scale, o.scale);
-    if (scale == 0) scale = w.outputs.empty() ? 1 : w.outputs.front().scale;
-    scale = std::clamp(scale, 1, kMaxScale);
+            outputs = std::max(outputs, o.scale);
+    if (outputs == 0) outputs = w.outputs.empty() ? 1 : w.outputs.front().scale;
+    const double scale = layerScale(w.viewport != nullptr, w.preferred120, w.preferredBuffer, outputs);
     if (scale == scale_) return;
     scale_ = scale;
-    const int size = kSize * scale_;
+    const int size = layerBufferSize(scale_);
     for (int i = 0; i < kBuffers; ++i) {
         if (w.buffers[i]) wl_buffer_destroy(w.buffers[i]);
         w.buffers[i] =
@@ -571,7 +701,7 @@ void LayerClock::rescale() {
 void LayerClock::commit() {
     Wl& w = *wl_;
     if (!configured_) return;
-    const int size = kSize * scale_, stride = size * 4;
+    const int size = layerBufferSize(scale_), stride = size * 4;
     wl_buffer* buffer = w.buffers[kBuffers - 1];  // shows nothing
     if (!hidden_ && image_.width() == size && image_.height() == size) {
         const int i = w.nextFace;
@@ -580,7 +710,13 @@ void LayerClock::commit() {
         for (int y = 0; y < size; ++y) std::memcpy(to + y * stride, image_.constScanLine(y), stride);
         buffer = w.buffers[i];
     }
-    wl_surface_set_buffer_scale(w.surface, scale_);
+    if (w.viewport != nullptr) {
+        // The buffer as it stands, shown as the surface's 88 x 88 pixels.
+        wl_surface_set_buffer_scale(w.surface, 1);
+        wp_viewport_set_destination(w.viewport, kSize, kSize);
+    } else {
+        wl_surface_set_buffer_scale(w.surface, static_cast<int32_t>(scale_));
+    }
     wl_region* region = wl_compositor_create_region(w.compositor);
     if (!hidden_ || keepInput_)
         for (const QRect& r : disc_) wl_region_add(region, r.x(), r.y(), r.width(), r.height());

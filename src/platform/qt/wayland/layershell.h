@@ -3,6 +3,11 @@
 // anchored at the output's top-left corner with the place as its margins, its input region the
 // disc. The rest of the program (menus, boxes, the dialog, the tray) stays with Qt.
 //
+// Its buffer holds the face at the output's scale, so that the compositor shows it without
+// resampling: where the compositor offers fractional scaling and viewports, at the scale it
+// prefers for the surface (1.5: a buffer of 132 pixels shown as the 88 surface pixels), else at
+// an integer buffer scale.
+//
 // The place is in the compositor's layout of all outputs, as the place of a window on X11: the
 // surface goes on the output that holds the clock's middle (outputFor), with its place there
 // as margins, and is made anew on another output when the place moves there or its output goes.
@@ -69,6 +74,21 @@ private:
     bool relative_ = false;  // relative motion came during this drag
 };
 
+// The scale the face is drawn at on the layer surface (device pixels to the surface pixel).
+// With fractional scaling, the compositor's preferred scale for the surface (in 120ths: 0 until
+// it tells one) as it stands, from 1 to 3: any other buffer size than that scale's would be
+// resampled on the way to the screen (drawn larger, the compositor scales it down). Without it,
+// or until told, an integer buffer scale: the one the compositor prefers for the surface (0
+// until told), else the largest of the scales of the outputs the surface is on (`outputs`),
+// from 1 to 3. Fractional or not, the face draws at the scale from the artwork's geometry.
+double layerScale(bool fractional, uint32_t preferred120, int preferredBuffer, int outputs);
+// The face's buffer at that scale: round(88 * scale) pixels across (halves away from zero).
+int layerBufferSize(double scale);
+// The disc that takes the pointer, in surface pixels, from its row spans in the face's device
+// pixels at `scale`: each surface row takes the spans of the device row through its middle,
+// widened to whole surface pixels.
+std::vector<QRect> surfaceDisc(const std::vector<QRect>& spans, double scale);
+
 class LayerClock {
 public:
     // Null when there is no Wayland display or it offers no layer shell.
@@ -83,12 +103,11 @@ public:
     int y() const { return y_; }
     // The disc that takes the pointer (row spans, surface coordinates).
     void setDisc(const std::vector<QRect>& spans);
-    // The face (88 x 88 surface pixels at the buffer scale: 88 * scale() image pixels,
+    // The face (88 x 88 surface pixels at the scale: layerBufferSize(scale()) image pixels,
     // premultiplied ARGB), shown unless hidden.
     void setImage(const QImage& image);
-    // The buffer scale: the scale of the output the surface is on (1 where the compositor says
-    // none), and the change of it.
-    int scale() const { return scale_; }
+    // The scale the face is drawn at (layerScale), and the change of it.
+    double scale() const { return scale_; }
     std::function<void()> onScale;
     // Hidden: nothing shows; under the pointer (keepInput) the disc still takes the pointer, so
     // that its leaving is seen, else the pointer passes through.
@@ -140,7 +159,7 @@ private:
     int x_ = 0, y_ = 0;
     bool hidden_ = false, keepInput_ = false;
     bool configured_ = false;
-    int scale_ = 1;
+    double scale_ = 1;
 
     bool over_ = false, leftDown_ = false, ctrl_ = false;
     int pointerX_ = 0, pointerY_ = 0;  // output coordinates

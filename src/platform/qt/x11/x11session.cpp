@@ -215,16 +215,19 @@ public:
     // Xwayland gets keys only while the compositor has the keyboard on one of its windows, and
     // hears nothing of a click on a Wayland window or the desktop: with the menu open, the
     // clock's window takes the keyboard (the menu's grab then has Escape), and a clear shield over
-    // the screen takes the clicks elsewhere, which close the menu (xwayland::MenuShield). Once the
-    // menu is closed, the window is mapped anew, and the compositor gives the keyboard back to the
-    // window that had it.
+    // the screen, below the menu, takes the clicks elsewhere, which close the menu
+    // (xwayland::MenuShield). Once the menu is closed, the window is mapped anew, and the
+    // compositor gives the keyboard back to the window that had it. Where the window manager is
+    // bypassed (weston's gives a bypassing window no keyboard), the shield alone.
+    void menuOpening() override {
+        if (!window() || window()->screen() == nullptr) return;
+        shield_ = std::make_unique<xwayland::MenuShield>(window()->screen()->virtualGeometry());  // every output
+    }
     void menuOpened(QWidget& /*menu*/) override {
-        if (!window()) return;
+        if (!window() || bypass_) return;
         x11_.setAcceptsFocus(*window(), true);
         x11_.activate(*window());
         focused_ = true;
-        if (const QScreen* screen = window()->screen())
-            shield_ = std::make_unique<xwayland::MenuShield>(screen->virtualGeometry());
     }
     void menuClosed() override {
         shield_.reset();
@@ -249,7 +252,8 @@ protected:
     void prepare() override {
         window()->useAlpha();  // round without the X11 shape
         // Set before the window is created: the window manager never takes it.
-        if (xwayland::bypassesManager(x11_.managerName())) window()->setWindowFlag(Qt::X11BypassWindowManagerHint);
+        bypass_ = xwayland::bypassesManager(x11_.managerName());
+        if (bypass_) window()->setWindowFlag(Qt::X11BypassWindowManagerHint);
     }
     void created() override {
         // The window has an alpha channel: Qt paints it, the rows do not go directly.
@@ -272,6 +276,7 @@ private:
 
     std::unique_ptr<Crossings> crossings_;
     bool focused_ = false;
+    bool bypass_ = false;
     std::unique_ptr<xwayland::MenuShield> shield_;  // while a menu is open
 
     class CorrectedInput final : public TickInput {
