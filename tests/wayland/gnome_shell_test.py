@@ -102,7 +102,8 @@ def tray_icon_single_click_toggles_and_its_menu_opens_beside_it(session, binary)
     click()
     wait_for(lambda: clock.setting("seh", "seh") == "-1", "\"Second Hand\" chosen from the clock's menu")
     wait_for(lambda: not clock.popup_menu(), "the menu closed after the choice")
-    check(clock.visible(), "the clock hidden by the menu's choice")
+    # The session maps the clock anew once its menu closes (so the keyboard goes back): shown.
+    wait_for(clock.visible, "the clock shown after the menu's choice")
 
 
 def tray_icon_back_after_the_extension_restarts(session, binary):

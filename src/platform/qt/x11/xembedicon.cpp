@@ -179,11 +179,9 @@ bool XEmbedIcon::nativeEventFilter(const QByteArray& eventType, void* message, q
         case XCB_CONFIGURE_NOTIFY: {
             const auto* x = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
             if (x->window != window_) return false;
-            if (x->width != width_ || x->height != height_) {
-                width_ = x->width;
-                height_ = x->height;
-                paint();
-            }
+            // A new size discards the contents (forget gravity): the expose that follows paints.
+            width_ = x->width;
+            height_ = x->height;
             return true;
         }
         case XCB_BUTTON_PRESS: {
