@@ -6,7 +6,8 @@
 #                (session_test, crossings_test)
 #   qt_x11_test  against an Xvfb of its own: the hand-built XInput requests, the pointer query,
 #                the session bus probe
-#   qt_tray_bus_test  the tray icon on a session bus, as a host sees it
+#   qt_tray_bus_test  the tray icon on a session bus, as a host sees it; and where the watcher is
+#                GNOME Shell's, the clock's own XEmbed icon in a tray manager of the test's own
 add_executable(qt_test
   ${CMAKE_CURRENT_LIST_DIR}/qt/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qt/timers_test.cpp
@@ -32,7 +33,7 @@ target_link_libraries(qt_x11_test PRIVATE tarnwell_qt GTest::gtest tarnwell_warn
 gtest_discover_tests(qt_x11_test DISCOVERY_TIMEOUT 60)
 
 # The tray icon as a StatusNotifierItem host sees it over D-Bus, against a watcher of the test's
-# own: under an Xvfb and a session bus of its own (with_session.sh runs each case, and the listing).
+# own, and the clock's own XEmbed icon in a tray manager of the test's own: under an Xvfb and a session bus of its own (with_session.sh runs each case, and the listing).
 add_executable(qt_tray_bus_test ${CMAKE_CURRENT_LIST_DIR}/qt/traybus_test.cpp)
 set_target_properties(qt_tray_bus_test PROPERTIES AUTOMOC ON
                       CROSSCOMPILING_EMULATOR "sh;${CMAKE_CURRENT_LIST_DIR}/qt/with_session.sh")

@@ -5,9 +5,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/clock.h"
@@ -37,6 +41,62 @@ TEST(TrayPress, TheMessagesAreTheNumbersTheTrayCallbackCompares) {
     EXPECT_EQ(mouseMessage(QSystemTrayIcon::Trigger), 513u);
     EXPECT_EQ(mouseMessage(QSystemTrayIcon::DoubleClick), 515u);
     EXPECT_EQ(mouseMessage(QSystemTrayIcon::Context), 516u);
+}
+
+// The presses on the clock's own XEmbed icon, as X numbers the buttons and times them (ms):
+// the same messages as the tray's other kinds give, a double click's second press as on Windows.
+TEST(TrayPress, TheOwnIconsPressesAreTheTraysMessages) {
+    struct Press {
+        uint8_t button;
+        uint32_t time;
+        uint32_t message;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Press> presses;
+    } cases[] = {
+        {"left presses apart", {{1, 1000, kWM_LBUTTONDOWN}, {1, 1401, kWM_LBUTTONDOWN}, {1, 2000, kWM_LBUTTONDOWN}}},
+        {"a double click, then a third press",
+         {{1, 1000, kWM_LBUTTONDOWN}, {1, 1400, kWM_LBUTTONDBLCLK}, {1, 1500, kWM_LBUTTONDOWN}}},
+        {"right and middle", {{3, 10, kWM_RBUTTONDOWN}, {2, 20, kWM_MBUTTONDOWN}, {3, 30, kWM_RBUTTONDOWN}}},
+        {"another button between two left presses",
+         {{1, 1000, kWM_LBUTTONDOWN}, {3, 1100, kWM_RBUTTONDOWN}, {1, 1200, kWM_LBUTTONDOWN}}},
+        {"the wheel is none, and breaks no double click",
+         {{4, 5, 0}, {5, 6, 0}, {1, 1000, kWM_LBUTTONDOWN}, {1, 1200, kWM_LBUTTONDBLCLK}}},
+        {"across the server clock's wrap", {{1, 0xFFFFFF00U, kWM_LBUTTONDOWN}, {1, 0x50, kWM_LBUTTONDBLCLK}}},
+        {"a time that went back", {{1, 5000, kWM_LBUTTONDOWN}, {1, 4000, kWM_LBUTTONDOWN}}},
+    };
+    for (const Case& c : cases) {
+        IconPresses presses(400);
+        std::vector<uint32_t> got, want;
+        for (const Press& p : c.presses) {
+            got.push_back(presses.press(p.button, p.time));
+            want.push_back(p.message);
+        }
+        EXPECT_EQ(got, want) << c.what;
+    }
+}
+
+// The menu beside the icon, in the screen's part that the panels leave free (a bar 32 px high
+// at the top of a 1024x768 screen, or one at the bottom).
+TEST(TrayPress, TheMenuOpensBesideTheOwnIcon) {
+    const QSize menu(157, 182);
+    const QRect belowTopBar(0, 32, 1024, 736), aboveBottomBar(0, 0, 1024, 736);
+    struct Case {
+        const char* what;
+        QRect icon, area;
+        QPoint place;
+    } cases[] = {
+        {"in the top bar, right: below the bar, at the screen's edge", {946, 8, 16, 16}, belowTopBar, {867, 32}},
+        {"in the top bar, left: its left edge at the icon's", {100, 8, 16, 16}, belowTopBar, {100, 32}},
+        {"in the bottom bar: above the bar", {500, 744, 16, 16}, aboveBottomBar, {500, 736 - 182}},
+        {"on a panel at the left edge: beside the panel, below the icon's top",
+         {4, 300, 22, 22},
+         QRect(30, 0, 994, 768),
+         {30, 322}},
+        {"no room above or below: below", {500, 300, 16, 16}, QRect(0, 250, 1024, 200), {500, 316}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(menuBesideIcon(c.icon, menu, c.area), c.place) << c.what;
 }
 
 // ---- the exported menu ----
@@ -169,14 +229,34 @@ TEST(TrayMenuUpdates, AToggleTouchesTheOneActionTheHostIsToldOf) {
 
 // ---- which icon, when ----
 
+struct FakeDocked final : DockedIcon {
+    explicit FakeDocked(int& alive) : alive_(alive) { ++alive_; }
+    ~FakeDocked() override { --alive_; }
+    int& alive_;
+};
+
 struct FakeHosts final : TrayHosts {
-    bool statusNotifier = false, xembed = false;
-    std::function<void()> started;  // while watched
+    bool statusNotifier = false, xembed = false, shell = false;
+    bool docks = true;  // false: the tray went before the icon docked
+    int docked = 0;     // docked icons alive
+    QIcon dockedIcon;
+    QString dockedTip;
+    std::function<void(const IconPress&)> press;  // of the docked icon
+    std::function<void()> started;                // while watched
     int flushes = 0;
     std::function<void()> forgotten;  // while the item is kept registered
 
     bool statusNotifierHost() override { return statusNotifier; }
     bool xembedTray() override { return xembed; }
+    bool shellWatcher() override { return shell; }
+    std::unique_ptr<DockedIcon> dock(const QIcon& icon, const QString& tip,
+                                     std::function<void(const IconPress&)> pressed) override {
+        if (!docks) return nullptr;
+        dockedIcon = icon;
+        dockedTip = tip;
+        press = std::move(pressed);
+        return std::make_unique<FakeDocked>(docked);
+    }
     void watch(std::function<void()> s) override { started = std::move(s); }
     void stopWatching() override { started = nullptr; }
     void flush() override { ++flushes; }
@@ -205,10 +285,14 @@ struct TrayIcon : ::testing::Test {
     FakeHosts* hosts = new FakeHosts;
     MenuItem tree = clockMenu(false);
     std::vector<uint32_t> presses;
+    std::function<void(uint32_t)> onPress;  // also called as the clock handles a press
     std::vector<std::string> chosen;
-    Tray tray{std::unique_ptr<TrayHosts>(hosts),
-              Tray::Clock{[this]() -> const MenuItem* { return &tree; }, [this](uint32_t m) { presses.push_back(m); },
-                          [this](const std::string& n) { chosen.push_back(n); }}};
+    Tray tray{std::unique_ptr<TrayHosts>(hosts), Tray::Clock{[this]() -> const MenuItem* { return &tree; },
+                                                             [this](uint32_t m) {
+                                                                 presses.push_back(m);
+                                                                 if (onPress) onPress(m);
+                                                             },
+                                                             [this](const std::string& n) { chosen.push_back(n); }}};
 };
 
 TEST_F(TrayIcon, WithAHostDrawingMenusTheIconCarriesTheClocksMenu) {
@@ -340,6 +424,90 @@ TEST_F(TrayIcon, AWaitingIconTakesAnXEmbedTrayAndCanBeTakenBack) {
     EXPECT_FALSE(tray.waiting());
     EXPECT_FALSE(hosts->started);
     EXPECT_EQ(hosts->flushes, 1);  // the icon that was shown
+}
+
+// GNOME Shell's host opens an item's menu on a left press: there, with its XEmbed tray, the
+// icon is the clock's own XEmbed icon; every other set of hosts keeps its kind.
+TEST(TrayKindFor, TheOwnXEmbedIconOnlyWhereTheShellsWatcherAndItsXEmbedTrayRun) {
+    struct Case {
+        bool statusNotifier, xembed, shell;
+        TrayKind kind;
+    } cases[] = {
+        {false, false, false, TrayKind::None},
+        {false, true, false, TrayKind::XEmbed},
+        {true, false, false, TrayKind::StatusNotifier},
+        {true, true, false, TrayKind::StatusNotifier},  // KDE Plasma, Xfce, Cinnamon with a tray too
+        {true, true, true, TrayKind::OwnXEmbed},        // GNOME Shell's AppIndicator extension
+        {true, false, true, TrayKind::StatusNotifier},  // the shell's watcher with no X tray
+        {false, true, true, TrayKind::XEmbed},          // its watcher with no host: Qt's XEmbed icon
+        {false, false, true, TrayKind::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trayKindFor(c.statusNotifier, c.xembed, c.shell), c.kind) << c.statusNotifier << c.xembed << c.shell;
+}
+
+TEST_F(TrayIcon, OnTheShellsHostTheIconIsTheClocksOwnAndItsRightPressOpensTheMenuBesideIt) {
+    hosts->statusNotifier = hosts->xembed = hosts->shell = true;
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 1);
+    EXPECT_EQ(tray.kind(), TrayKind::OwnXEmbed);
+    EXPECT_EQ(hosts->docked, 1);
+    EXPECT_EQ(tray.icon(), nullptr);  // no icon of Qt's
+    EXPECT_EQ(tray.menu(), nullptr);  // the clock opens its own
+    EXPECT_FALSE(hosts->forgotten);   // no item for a watcher to forget
+    EXPECT_FALSE(hosts->dockedIcon.isNull());
+    EXPECT_EQ(hosts->dockedTip, "VELDRIN");
+    EXPECT_EQ(tray.notify(kNIM_ADD, record(1), image()), 0);  // one icon already
+    ASSERT_TRUE(hosts->press);
+
+    // Where a menu would open while the clock handles each press, as its right press opens one.
+    const QRect icon(946, 8, 16, 16);
+    const QSize menu(157, 182);
+    std::vector<std::optional<QPoint>> places;
+    onPress = [&](uint32_t) { places.push_back(tray.menuPlace(menu)); };
+    for (const auto& [button, time] :
+         std::vector<std::pair<uint8_t, uint32_t>>{{1, 1000}, {1, 1300}, {3, 2000}, {4, 2100}})
+        hosts->press(IconPress{button, time, icon});
+    // A left press, the second press of a double click, a right press; the wheel is nothing.
+    EXPECT_EQ(presses, (std::vector<uint32_t>{kWM_LBUTTONDOWN, kWM_LBUTTONDBLCLK, kWM_RBUTTONDOWN}));
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0], std::nullopt);  // a left press: any menu at the pointer
+    EXPECT_EQ(places[1], std::nullopt);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(places[2], menuBesideIcon(icon, menu, screen->availableGeometry()));
+    EXPECT_EQ(tray.menuPlace(menu), std::nullopt);  // once the press is handled: at the pointer again
+
+    EXPECT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 1);
+    EXPECT_EQ(hosts->docked, 0);
+    EXPECT_EQ(tray.kind(), TrayKind::None);
+    EXPECT_EQ(hosts->flushes, 1);
+}
+
+// The shell's tray went between the look and the dock: Qt's StatusNotifierItem, as everywhere;
+// an icon that waited for a host is the clock's own once the shell's trays run.
+TEST_F(TrayIcon, TheOwnIconFallsBackToTheItemAndAWaitingIconBecomesTheOwn) {
+    hosts->statusNotifier = hosts->xembed = hosts->shell = true;
+    hosts->docks = false;
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 1);
+    EXPECT_EQ(tray.kind(), TrayKind::StatusNotifier);
+    ASSERT_NE(tray.icon(), nullptr);
+    EXPECT_NE(tray.menu(), nullptr);
+    ASSERT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 1);
+
+    hosts->statusNotifier = hosts->xembed = false;
+    hosts->docks = true;
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1), image()), 0);
+    hosts->statusNotifier = hosts->xembed = true;
+    hosts->started();
+    EXPECT_FALSE(tray.waiting());
+    EXPECT_EQ(tray.kind(), TrayKind::OwnXEmbed);
+    EXPECT_EQ(hosts->docked, 1);
+    // Without the callback message the icon docks and reports nothing.
+    ASSERT_EQ(tray.notify(kNIM_DELETE, record(1), image()), 1);
+    ASSERT_EQ(tray.notify(kNIM_ADD, record(1, 2 | 4), image()), 1);
+    EXPECT_EQ(hosts->docked, 1);
+    hosts->press(IconPress{1, 10, QRect(0, 0, 16, 16)});
+    EXPECT_TRUE(presses.empty());
 }
 
 }  // namespace

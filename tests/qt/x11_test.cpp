@@ -90,6 +90,12 @@ TEST(Atoms, EachEntryIsTheAtomOfItsNameAndALookedForNameIsNotMade) {
         {Atom::WmProtocols, "WM_PROTOCOLS"},
         {Atom::WmTakeFocus, "WM_TAKE_FOCUS"},
         {Atom::Manager, "MANAGER"},
+        {Atom::NetSystemTrayOpcode, "_NET_SYSTEM_TRAY_OPCODE"},
+        {Atom::NetSystemTrayVisual, "_NET_SYSTEM_TRAY_VISUAL"},
+        {Atom::XEmbedInfo, "_XEMBED_INFO"},
+        {Atom::NetWmName, "_NET_WM_NAME"},
+        {Atom::Utf8String, "UTF8_STRING"},
+        {Atom::NetWmPid, "_NET_WM_PID"},
     };
     ASSERT_EQ(std::size(names), static_cast<size_t>(Atom::Count));
     for (const auto& [atom, name] : names) {

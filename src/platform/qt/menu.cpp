@@ -9,6 +9,7 @@
 
 #include "platform/qt/menuplace.h"
 #include "platform/qt/platform.h"
+#include "platform/qt/tray.h"
 
 namespace tw::qt {
 
@@ -73,8 +74,10 @@ std::string QtPlatform::PopupMenu(const MenuItem& menu, int flags) {
     const Pointer p = pointer();
     const QPoint at(p.x, p.y);
     const QScreen* screen = QGuiApplication::screenAt(at);
-    const QPoint place = menuPlace(at, popup.sizeHint(), session_->aboveMenus(),
-                                   screen != nullptr ? screen->geometry() : QRect(at, popup.sizeHint()));
+    // Opened by a right press on the clock's own tray icon: beside the icon.
+    const QPoint place = tray_->menuPlace(popup.sizeHint())
+                             .value_or(menuPlace(at, popup.sizeHint(), session_->aboveMenus(),
+                                                 screen != nullptr ? screen->geometry() : QRect(at, popup.sizeHint())));
     session_->menuOpening();
     QTimer::singleShot(0, &popup, [this, &popup] { session_->menuOpened(popup); });
     QAction* chosen = popup.exec(place);

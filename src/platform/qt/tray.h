@@ -1,13 +1,17 @@
 // The tray icon: Shell_NotifyIconA on a QSystemTrayIcon, StatusNotifierItem where a watcher with
 // a host runs (the clock's menu exported with it, which the host draws), XEmbed otherwise (the
-// clock opens its own menu on the right press). The icon's presses reach the clock as the mouse
-// messages its tray callback reads. Qt docks the icon again when an XEmbed tray manager restarts
-// and registers it again with a restarted watcher, but picks its kind once, when the first icon
-// is made; so where no host runs at NIM_ADD, the icon waits and is made once one starts, of
-// whichever kind runs then.
+// clock opens its own menu on the right press). Where the watcher is GNOME Shell's, whose host
+// opens an item's menu on a left press, and its XEmbed tray runs, the icon is an XEmbed icon of
+// the clock's own instead (x11/xembedicon.h), and the clock's menu opens beside it. The icon's
+// presses reach the clock as the mouse messages its tray callback reads. Qt docks the icon again when an XEmbed tray
+// manager restarts and registers it again with a restarted watcher, but picks its kind once, when the first icon is
+// made; so where no host runs at NIM_ADD, the icon waits and is made once one starts, of whichever kind runs then.
 #pragma once
 
 #include <QIcon>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QSystemTrayIcon>
 
 #include <cstdint>
@@ -27,6 +31,39 @@ class TrayMenu;
 // 0 for an activation that stands for none.
 uint32_t mouseMessage(QSystemTrayIcon::ActivationReason reason);
 
+// A press on the clock's own XEmbed icon: the X button (1 left, 2 middle, 3 right, more: the
+// wheel), the server's time of it in ms, and the icon's place on the screen.
+struct IconPress {
+    uint8_t button = 0;
+    uint32_t time = 0;
+    QRect icon;
+};
+
+// The mouse message of a press on the clock's own icon, as the tray's messages run: a left
+// press; a second left press within the double-click time of the first is the second press of a
+// double click instead (the third starts anew); a right press; a middle press. 0 for none (the
+// wheel).
+class IconPresses {
+public:
+    explicit IconPresses(uint32_t doubleClickMs) : doubleClickMs_(doubleClickMs) {}
+    uint32_t press(uint8_t button, uint32_t time);
+
+private:
+    uint32_t doubleClickMs_;
+    std::optional<uint32_t> lastLeft_;  // a left press that may begin a double click
+};
+
+// Where the clock's menu opens beside its icon (in screen pixels), within `area`, the screen's
+// part that panels leave free: below the icon (below the panel it is on), its left edge at the
+// icon's, where there is room below, else above it; shifted sideways to stay within the area.
+QPoint menuBesideIcon(const QRect& icon, QSize menu, const QRect& area);
+
+// The clock's own icon, docked in the tray; it leaves the tray when destroyed.
+class DockedIcon {
+public:
+    virtual ~DockedIcon() = default;
+};
+
 // The tray hosts of the session, as far as the tray asks after them.
 class TrayHosts {
 public:
@@ -35,6 +72,15 @@ public:
     virtual bool statusNotifierHost() = 0;
     // An XEmbed tray manager owns the screen's tray selection.
     virtual bool xembedTray() = 0;
+    // The StatusNotifierWatcher is GNOME Shell's own (its AppIndicator extension).
+    virtual bool shellWatcher() { return false; }
+    // Docks an icon of the clock's own in the XEmbed tray: `icon` drawn at the size the tray
+    // gives it, `tip` its title; `pressed` is called from the event loop for each press on it.
+    // Null where there is no X tray.
+    virtual std::unique_ptr<DockedIcon> dock(const QIcon& /*icon*/, const QString& /*tip*/,
+                                             std::function<void(const IconPress&)> /*pressed*/) {
+        return nullptr;
+    }
     // From now until stopWatching, `started` is called from the event loop whenever a host
     // may have started: a watcher appeared, a host registered with it, a tray manager took
     // the selection.
@@ -47,11 +93,14 @@ public:
     virtual void keepItemRegistered(std::function<void()> /*forgotten*/) {}
 };
 
-enum class TrayKind { None, StatusNotifier, XEmbed };
+// OwnXEmbed: an XEmbed icon of the clock's own (DockedIcon), where Qt's would be a
+// StatusNotifierItem.
+enum class TrayKind { None, StatusNotifier, XEmbed, OwnXEmbed };
 
-// The kind of icon to make with these hosts running: a host that draws the menu itself first;
-// None: wait for one.
-TrayKind trayKindFor(bool statusNotifierHost, bool xembedTray);
+// The kind of icon to make with these hosts running: a host that draws the menu itself first,
+// unless that host is GNOME Shell's, which opens the menu on a left press, and its XEmbed tray
+// runs; None: wait for one.
+TrayKind trayKindFor(bool statusNotifierHost, bool xembedTray, bool shellWatcher = false);
 
 class Tray {
 public:
@@ -74,19 +123,24 @@ public:
     void syncMenu();
 
     // The icon's kind; None while there is none, or it waits for a host.
-    TrayKind kind() const { return icon_ ? kind_ : TrayKind::None; }
+    TrayKind kind() const { return icon_ || docked_ ? kind_ : TrayKind::None; }
     bool waiting() const { return pending_.has_value(); }
     QSystemTrayIcon* icon() { return icon_.get(); }
     TrayMenu* menu() { return menu_.get(); }
+    // Where a menu of `size` opens while the clock handles a right press on its own icon:
+    // beside the icon, on the icon's screen; nullopt otherwise (the menu opens at the pointer).
+    std::optional<QPoint> menuPlace(QSize size) const;
 
 private:
     struct Pending {
         NotifyIconData nid;
         QIcon icon;
     };
+    TrayKind kindNow();
     void make(const NotifyIconData& nid, const QIcon& icon, TrayKind kind);
     void hostStarted();
     void forgotten();
+    void pressed(const IconPress& p);
     static bool sameIcon(const NotifyIconData& a, const NotifyIconData& b);
 
     std::unique_ptr<TrayHosts> hosts_;
@@ -96,6 +150,9 @@ private:
     TrayKind kind_ = TrayKind::None;
     std::unique_ptr<TrayMenu> menu_;  // on a StatusNotifierItem host; outlives the icon
     std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<DockedIcon> docked_;  // OwnXEmbed
+    std::unique_ptr<IconPresses> presses_;
+    std::optional<QRect> menuBeside_;  // while a right press on the docked icon is handled
 };
 
 }  // namespace tw::qt

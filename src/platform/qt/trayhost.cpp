@@ -122,6 +122,14 @@ bool statusNotifierHostRegistered() {
     return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toBool();
 }
 
+bool shellOwnsWatcher() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) return false;
+    const QDBusReply<QString> watcher = bus.interface()->serviceOwner(kWatcherService);
+    const QDBusReply<QString> shell = bus.interface()->serviceOwner(QStringLiteral("org.gnome.Shell"));
+    return watcher.isValid() && shell.isValid() && !watcher.value().isEmpty() && watcher.value() == shell.value();
+}
+
 // The single-shot timer that tells of a host, and the bus's watches that start it. It may be
 // stopped from inside its own call: it goes once the event loop is back.
 class BusTrayHosts::Watch {

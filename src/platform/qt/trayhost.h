@@ -18,6 +18,10 @@ class X11;
 // A StatusNotifierWatcher is on the session bus and a host has registered with it.
 bool statusNotifierHostRegistered();
 
+// The StatusNotifierWatcher on the session bus is GNOME Shell's: the connection that owns the
+// watcher's name owns org.gnome.Shell too (the extension runs inside the shell).
+bool shellOwnsWatcher();
+
 // A watcher's RegisteredStatusNotifierItems holds an item of the process `pid`: an entry
 // "service", "service/path" or "service@path" whose service `pidOf` finds in that process (0: none).
 bool itemListed(const QStringList& registered, const std::function<quint64(const QString&)>& pidOf, quint64 pid);
@@ -29,6 +33,7 @@ public:
     ~BusTrayHosts() override;
     bool statusNotifierHost() override { return statusNotifierHostRegistered(); }
     bool xembedTray() override { return false; }
+    bool shellWatcher() override { return shellOwnsWatcher(); }
     // Started when a watcher's name appears on the session bus or a host registers with it.
     void watch(std::function<void()> started) override;
     void stopWatching() override;

@@ -17,6 +17,12 @@ constexpr std::array<std::string_view, static_cast<size_t>(Atom::Count)> kNames 
     "WM_PROTOCOLS",
     "WM_TAKE_FOCUS",
     "MANAGER",
+    "_NET_SYSTEM_TRAY_OPCODE",
+    "_NET_SYSTEM_TRAY_VISUAL",
+    "_XEMBED_INFO",
+    "_NET_WM_NAME",
+    "UTF8_STRING",
+    "_NET_WM_PID",
 };
 
 xcb_intern_atom_cookie_t ask(xcb_connection_t* c, std::string_view name, bool onlyIfExists) {

@@ -22,6 +22,12 @@ enum class Atom : size_t {
     WmProtocols,            // WM_PROTOCOLS
     WmTakeFocus,            // WM_TAKE_FOCUS, which the clock's window leaves out
     Manager,                // MANAGER: a selection's new owner announces itself on the root
+    NetSystemTrayOpcode,    // _NET_SYSTEM_TRAY_OPCODE: an icon's requests to the tray manager
+    NetSystemTrayVisual,    // _NET_SYSTEM_TRAY_VISUAL: the visual the tray manager draws icons of
+    XEmbedInfo,             // _XEMBED_INFO: an embedded window's version and whether it is mapped
+    NetWmName,              // _NET_WM_NAME: a window's title (UTF8_STRING)
+    Utf8String,             // UTF8_STRING
+    NetWmPid,               // _NET_WM_PID: the process of a window
     Count
 };
 

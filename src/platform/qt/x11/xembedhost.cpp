@@ -8,6 +8,7 @@
 
 #include "platform/qt/x11/atoms.h"
 #include "platform/qt/x11/x11.h"
+#include "platform/qt/x11/xembedicon.h"
 
 namespace tw::qt {
 
@@ -58,6 +59,11 @@ void X11TrayHosts::stopWatching() {
     if (filtering_) QCoreApplication::instance()->removeNativeEventFilter(this);
     filtering_ = false;
     BusTrayHosts::stopWatching();
+}
+
+std::unique_ptr<DockedIcon> X11TrayHosts::dock(const QIcon& icon, const QString& tip,
+                                               std::function<void(const IconPress&)> pressed) {
+    return XEmbedIcon::dock(c_, root_, traySelection(c_, root_), icon, tip, std::move(pressed));
 }
 
 bool X11TrayHosts::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/) {

@@ -24,6 +24,9 @@ public:
     void watch(std::function<void()> started) override;
     void stopWatching() override;
     void flush() override { xcb_flush(c_); }
+    // An icon of the clock's own (x11/xembedicon.h).
+    std::unique_ptr<DockedIcon> dock(const QIcon& icon, const QString& tip,
+                                     std::function<void(const IconPress&)> pressed) override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
