@@ -82,7 +82,7 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
     # told nothing), choosing nothing; the keys go to foot again after each, as before the menu.
     fx, fy, fw, fh = session.foot_rect
     at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
-    clock, _ = start(session, binary, at)
+    clock, look = start(session, binary, at)
     session.place_pointer(fx + 20, fy + 20)
     session.button(True)
     session.button(False)
@@ -95,7 +95,7 @@ def menu_closes_by_escape_and_a_click_elsewhere(session, binary):
               ("Escape again", lambda: session.key("Escape"))]
     typed = "a"
     for name, close in closes:
-        open_menu(session, clock, at, (at[0] + 44, at[1] + 44), f", to close by {name}")
+        open_menu(session, clock, look, at, (at[0] + 44, at[1] + 44), f", to close by {name}")
         close()
         wait_for(lambda: not clock.popup_menu(), f"{name} to close the menu")
         # The compositor gives the keyboard back as it takes the clock's activation away.
@@ -113,21 +113,24 @@ def menu_items_chosen_by_a_click(session, binary):
     at = (fx + fw // 2 - SIZE // 2, fy + fh // 2 - SIZE // 2)
     clock, look = start(session, binary, at)
     on_face = (at[0] + 20, at[1] + 44)
-    menu = open_menu(session, clock, at, on_face)
+    menu = open_menu(session, clock, look, at, on_face)
     common.shows_nothing_over(session, look.bare, [(60, nested.SCREEN_H - 40), (fx + fw - 20, fy + fh - 20)])
     click(session, menu["x"] + 12, menu["y"] + 10)  # "Second Hand"
     wait_for(lambda: clock.setting("seh", "seh") == "-1", "a click on \"Second Hand\" to choose it")
     wait_for(lambda: not clock.popup_menu(), "the menu to close with the choice")
-    menu = open_menu(session, clock, at, on_face)
+    menu = open_menu(session, clock, look, at, on_face)
     click(session, menu["x"] + 12, menu["y"] + 10)
     wait_for(lambda: clock.setting("seh", "seh") == "0", "a second click on \"Second Hand\" to choose it again")
 
 
-def open_menu(session, clock, at, on_face, why=""):
+def open_menu(session, clock, look, at, on_face, why=""):
     """The menu from a press of the right button at on_face on the clock at `at` (over foot),
     once the compositor shows it (a press that comes before goes to the window below); its
-    window's geometry."""
+    window's geometry. As a user does, the pointer comes onto the clock once it is back on the
+    screen: before, the clock under a pointer that has just left is still unmapped, and a press
+    there goes to the window below."""
     session.place_pointer(at[0] - 100, on_face[1])
+    wait_for(look.shown, f"the clock back before the right press{why}")
     session.glide(*on_face)
     session.button(True, right=True)
     session.button(False, right=True)
