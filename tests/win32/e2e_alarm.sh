@@ -13,25 +13,6 @@ box_found() {
 }
 box_gone() { ! box_found; }
 
-# The box takes the foreground, and with it the keys, once it is on the screen: Return goes to it
-# only then, as a user's key after seeing it. Wine asks the X server for the focus of a window
-# that no window manager keeps with a time of its own reckoning, and the server ignores a request
-# it finds out of date: on a slow machine the box may then stand in front without the keys. As a
-# user would, the test then clicks on it (beside the text, away from its button) first.
-box_has_keys() { box_found && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]; }
-
-dismiss() {
-  if ! within 3 box_has_keys; then
-    echo "the box has no keyboard focus after 3 s: clicking on it" >&2
-    read -r bx by bh < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$4}
-                         /Absolute upper-left Y/ {y=$4} /^ *Height:/ {h=$2} END {print x, y, h}')
-    xdotool mousemove $((bx + 6)) $((by + bh / 2)) click 1
-    pointer 900 700
-  fi
-  wait_for "the keyboard focus in the box" 10 box_has_keys
-  xdotool key Return
-  wait_for "the box closed by Return" 10 box_gone
-}
 
 # Not in the last seconds of a minute: slot 1 must still be due when the clock starts.
 second_ok() { [ "$(date +%-S)" -lt 50 ]; }
@@ -47,7 +28,7 @@ start_clock
 
 wait_for "the box of slot 1 ($now_h:$now_m)" 20 box_found
 [ "$(date +%-M)" = "$now_m" ] || fail "the box of slot 1 came after its minute"
-dismiss
+dismiss_box
 wait_for "the keyboard back in Notepad after the box" 5 focus_in_notepad
 type_keys "two"
 xdotool key alt+F4
@@ -59,6 +40,6 @@ kill -0 "$clock_pid" 2>/dev/null || fail "Alt+F4 after the box closed the clock"
 
 wait_for "the box of slot 2 in the coming minute ($next_h:$next_m)" 75 box_found
 [ "$(date +%-M)" = "$next_m" ] || fail "the box of slot 2 came at minute $(date +%-M), not $next_m"
-dismiss
+dismiss_box
 kill -0 "$clock_pid" || fail "the clock ended with the box"
 echo "PASS: alarms announced in their minute, the clock running on"

@@ -70,8 +70,15 @@ cleanup() {
     kill "$notepad_pid" 2>/dev/null || true
     wait "$notepad_pid" 2>/dev/null || true
   fi
-  # The next test starts with no clock window left on the display.
-  within 10 no_clock_window || true
+  # The next test starts with no clock window left on the display: a clock that outlived its
+  # end (one that a failed step left with a box of its own open) is ended by force.
+  if ! within 10 no_clock_window; then
+    local w p
+    for w in $(xdotool search --name '^tarnwell$' 2>/dev/null); do
+      p=$(xdotool getwindowpid "$w" 2>/dev/null) && kill -9 "$p" 2>/dev/null
+    done
+    within 10 no_clock_window || true
+  fi
   if [ $status -ne 0 ] && [ -f "$work/wine.log" ]; then
     echo "--- Wine's output:" >&2
     tail -n 20 "$work/wine.log" >&2
@@ -167,4 +174,25 @@ type_keys() {
   xdotool type --delay 20 "$1"
   typed+=$1
   wait_for "Notepad holding '$typed'" 10 holds_typed
+}
+
+# A box of the clock's (box_found finds it and sets $box) dismissed by Return. The box takes the
+# foreground, and with it the keys, once it is on the screen: Return goes to it
+# only then, as a user's key after seeing it. Wine asks the X server for the focus of a window
+# that no window manager keeps with a time of its own reckoning, and the server ignores a request
+# it finds out of date: on a slow machine the box may then stand in front without the keys. As a
+# user would, the test then clicks on it (beside the text, away from its button) first.
+box_has_keys() { box_found && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]; }
+
+dismiss_box() {
+  if ! within 3 box_has_keys; then
+    echo "the box has no keyboard focus after 3 s: clicking on it" >&2
+    read -r bx by bh < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ {x=$4}
+                         /Absolute upper-left Y/ {y=$4} /^ *Height:/ {h=$2} END {print x, y, h}')
+    xdotool mousemove $((bx + 6)) $((by + bh / 2)) click 1
+    pointer 900 700
+  fi
+  wait_for "the keyboard focus in the box" 10 box_has_keys
+  xdotool key Return
+  wait_for "the box closed by Return" 10 box_gone
 }

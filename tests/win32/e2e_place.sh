@@ -115,8 +115,7 @@ start_in "$dir"
 wait_for "the clock at the default place" 10 at_place 50 50
 drag_by 50 50 100 100
 wait_for "the box saying the settings are not saved" 10 box_found
-xdotool key Return
-wait_for "the box closed by Return" 10 box_gone
+dismiss_box
 # Two more drags: the third moves only once the second's saves have run (or inside the box
 # they would have opened), so a second box would be open by then.
 drag_by 150 150 50 0
