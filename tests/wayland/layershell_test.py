@@ -91,13 +91,7 @@ def right_press_opens_the_menu(session, binary):
     # the menu; a left click on its first item turns the second hand on.
     clock = start_clock(session, binary)
     wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
-    on_face = (PLACE[0] + 44, PLACE[1] + 44)
-    session.place_pointer(PLACE[0] - 100, on_face[1])
-    session.glide(*on_face)
-    session.button(True, right=True)
-    session.button(False, right=True)
-    menu = wait_for(clock.popup_menu, "the menu from a right press on the face")[0]
-    info = session.info(menu)
+    info = session.info(open_menu(session, clock, on_face_x=44))
     session.place_pointer(info["x"] + info["w"] // 2, info["y"] + 10)  # the first item, "Second Hand"
     session.glide(info["x"] + info["w"] // 2 + 4, info["y"] + 10)
     session.button(True)
@@ -111,13 +105,7 @@ def menu_beside_the_clock(session, binary):
     # not under it, and its first item is chosen by a click on its left part.
     clock = start_clock(session, binary)
     wait_for(lambda: common.face_shown(session, PLACE), f"the face at its place {PLACE}")
-    on_face = (PLACE[0] + 20, PLACE[1] + 44)
-    session.place_pointer(PLACE[0] - 100, on_face[1])
-    session.glide(*on_face)
-    session.button(True, right=True)
-    session.button(False, right=True)
-    menu = wait_for(clock.popup_menu, "the menu from a right press on the face")[0]
-    info = session.info(menu)
+    info = session.info(open_menu(session, clock))
     check(info["x"] >= PLACE[0] + 88 or info["x"] + info["w"] <= PLACE[0] or info["y"] >= PLACE[1] + 88,
           f"the menu {info} opened under the clock at {PLACE}")
     item = (info["x"] + 8, info["y"] + 10)  # "Second Hand", at its left end
@@ -147,8 +135,9 @@ def on_every_workspace(session, binary):
     wait_for(lambda: common.face_shown(session, PLACE), "the face on workspace 1 again")
 
 
-def open_menu(session, clock, at=PLACE):
-    on_face = (at[0] + 20, at[1] + 44)
+def open_menu(session, clock, at=PLACE, on_face_x=20):
+    """The menu from a right press on the face at (on_face_x, 44), the pointer come from the left."""
+    on_face = (at[0] + on_face_x, at[1] + 44)
     session.place_pointer(at[0] - 100, on_face[1])
     session.glide(*on_face)
     session.button(True, right=True)
