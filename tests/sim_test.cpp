@@ -1,4 +1,5 @@
 // The sim backend itself, where it could lie to the behaviour tests: its calendar and its timers.
+#include "null_events.h"
 #include "sim_fixture.h"
 
 namespace tw::test {
@@ -34,23 +35,9 @@ TEST(SimClock, CalendarAndWeekdayAreRight) {
 }
 
 // Counts the Timer2 ticks the sim delivers.
-struct Counter final : FormEvents {
+struct Counter final : NullEvents {
     int timer2 = 0;
-    MenuItem menu;
-    void Form_Load() override {}
-    void Timer1_Timer() override {}
     void Timer2_Timer() override { ++timer2; }
-    void Picture1_MouseDown(int16_t, int16_t, float, float) override {}
-    void Form_MouseMove(int16_t, int16_t, float, float) override {}
-    void Form_ClosedBySystem() override {}
-    const MenuItem& TrayMenu() override { return menu; }
-    void TrayMenu_Click(const std::string&) override {}
-    void Form_Moved(int32_t, int32_t) override {}
-    void Screens_Changed() override {}
-    void Form_ShowAsked() override {}
-    void Command1_Click() override {}
-    void Command2_Click() override {}
-    void F3_CloseBox() override {}
 };
 
 TEST(SimTimers, IntervalZeroNeverTicksAndEnablingStartsAFullInterval) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_session.h"
+#include "null_events.h"
 #include "platform/qt/platform.h"
 
 namespace tw::qt::test {
@@ -17,7 +18,7 @@ namespace {
 
 // The core's part, as far as these tests need it: a left press drags and then reads the place,
 // as the core's press handler does; the place reports are kept.
-class Core final : public FormEvents {
+class Core final : public tw::test::NullEvents {
 public:
     Core(Platform& p, const FakeSession& session) : p_(p), session_(session) {}
     struct Moved {
@@ -43,28 +44,16 @@ public:
     void Form_Moved(int32_t x, int32_t y) override { moved.push_back({{x, y}, dragging_}); }
     std::optional<TickWatch> Timer1_Watch() const override { return TickWatch{300, 300, 387, 387}; }
 
-    void Form_Load() override {}
     void Timer1_Timer() override {
         ++ticks;
         if (dragging_) ++ticksInDrag;
         if (session_.released && !read_) ++ticksAfterRelease;
     }
-    void Timer2_Timer() override {}
-    void Form_MouseMove(int16_t, int16_t, float, float) override {}
-    void Form_ClosedBySystem() override {}
-    const MenuItem& TrayMenu() override { return menu_; }
-    void TrayMenu_Click(const std::string&) override {}
-    void Screens_Changed() override {}
-    void Form_ShowAsked() override {}
-    void Command1_Click() override {}
-    void Command2_Click() override {}
-    void F3_CloseBox() override {}
 
 private:
     Platform& p_;
     const FakeSession& session_;
     bool read_ = false;
-    MenuItem menu_;
     bool dragging_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "fake_session.h"
+#include "null_events.h"
 #include "platform/qt/platform.h"
 #include "platform/qt/scale.h"
 #include "platform/qt/window.h"
@@ -53,27 +54,10 @@ TEST(ClockWindowAtScale, TheFaceFillsTheCornerAndItsEdgeReachesTheRegion) {
 }
 
 // Counts the changes of scale; every other event is nothing to these tests.
-class ScaleEvents final : public FormEvents {
+class ScaleEvents final : public tw::test::NullEvents {
 public:
     int changes = 0;
     void Form_ScaleChanged() override { ++changes; }
-    void Form_Load() override {}
-    void Timer1_Timer() override {}
-    void Timer2_Timer() override {}
-    void Picture1_MouseDown(int16_t, int16_t, float, float) override {}
-    void Form_MouseMove(int16_t, int16_t, float, float) override {}
-    void Form_ClosedBySystem() override {}
-    const MenuItem& TrayMenu() override { return menu_; }
-    void TrayMenu_Click(const std::string&) override {}
-    void Form_Moved(int32_t, int32_t) override {}
-    void Screens_Changed() override {}
-    void Form_ShowAsked() override {}
-    void Command1_Click() override {}
-    void Command2_Click() override {}
-    void F3_CloseBox() override {}
-
-private:
-    MenuItem menu_;
 };
 
 TEST(SurfaceScale, TheSessionsOwnScaleIsTheCoresWithTheMonitorsInItsPixels) {
