@@ -18,8 +18,17 @@ reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^
 programs=$(winepath -u 'C:\Program Files\tarnwell' 2>/dev/null)
 installed="$programs/tarnwell.exe"
 locked=""
+# PATTERN's processes in this test's Wine prefix only (other Wine runs on the machine have their
+# own installed clocks and uninstallers).
+ours() {
+  local pid
+  for pid in $(pgrep -f "$1" || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
 # The installed clocks: the installer starts them itself, so they are found by their program.
-installed_clocks() { pgrep -f '^C:\\Program Files\\tarnwell\\tarnwell\.exe' || true; }
+installed_clocks() { ours '^C:\\Program Files\\tarnwell\\tarnwell\.exe'; }
 finish() {
   local status=$?
   [ -n "$locked" ] && chattr -i "$locked" 2>/dev/null
@@ -93,7 +102,7 @@ wait_for "the installed clock running again after the failed upgrade" 30 one_ins
 running_clock=$(installed_clocks)
 expect_status 0 "the silent uninstall" 60 "$programs/uninstall.exe" /S
 # The uninstaller runs on from a copy of itself in the temporary folder.
-uninstalled() { [ ! -e "$programs" ] && [ -z "$(pgrep -f 'Un_[A-Z]\.exe' || true)" ]; }
+uninstalled() { [ ! -e "$programs" ] && [ -z "$(ours 'Un_[A-Z]\.exe')" ]; }
 wait_for "the uninstall done, by itself" 30 uninstalled
 running "$running_clock" && fail "the installed clock still runs after the uninstall"
 [ -z "$(reg_value "$run_key" tarnwell)" ] || fail "the start with Windows stayed"
