@@ -4,6 +4,6 @@
 # devices as they come and go (wayland/seatdevice.h).
 add_executable(qt_desktops_test desktops/keepabove_test.cpp desktops/layershell_test.cpp
                desktops/menuplace_test.cpp desktops/seatdevice_test.cpp desktops/layerscale_test.cpp)
-target_link_libraries(qt_desktops_test PRIVATE tarnwell_qt GTest::gtest_main tarnwell_warnings
+target_link_libraries(qt_desktops_test PRIVATE tarnwell_qt tarnwell_test_main tarnwell_warnings
                       tarnwell_wayland_test_server)
 gtest_discover_tests(qt_desktops_test DISCOVERY_TIMEOUT 60)

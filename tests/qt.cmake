@@ -37,5 +37,5 @@ gtest_discover_tests(qt_x11_test DISCOVERY_TIMEOUT 60)
 add_executable(qt_tray_bus_test ${CMAKE_CURRENT_LIST_DIR}/qt/traybus_test.cpp)
 set_target_properties(qt_tray_bus_test PROPERTIES AUTOMOC ON
                       CROSSCOMPILING_EMULATOR "sh;${CMAKE_CURRENT_LIST_DIR}/qt/with_session.sh")
-target_link_libraries(qt_tray_bus_test PRIVATE tarnwell_qt GTest::gtest_main tarnwell_warnings)
+target_link_libraries(qt_tray_bus_test PRIVATE tarnwell_qt tarnwell_test_main tarnwell_warnings)
 gtest_discover_tests(qt_tray_bus_test DISCOVERY_TIMEOUT 60)

@@ -3,7 +3,7 @@
 # device of the tests' own (vpointer, a client of the wlroots virtual pointer protocol), keys
 # with wtype and screenshots with grim. The session choice itself is tested without a display.
 add_executable(qt_session_test wayland/session_test.cpp)
-target_link_libraries(qt_session_test PRIVATE tarnwell_qt GTest::gtest_main tarnwell_warnings)
+target_link_libraries(qt_session_test PRIVATE tarnwell_qt tarnwell_test_main tarnwell_warnings)
 gtest_discover_tests(qt_session_test DISCOVERY_TIMEOUT 60)
 
 # The clock's view of the pointer under Xwayland, on a clock the test steps.

@@ -19,7 +19,7 @@ add_executable(win32_test
   ${CMAKE_CURRENT_LIST_DIR}/win32/dpi_test.cpp
 )
 # The program's resources too, for the tests of LoadResPicture and LoadFormIcon.
-target_link_libraries(win32_test PRIVATE tarnwell_win32 tarnwell_rc tarnwell_sim GTest::gtest_main version tarnwell_warnings)
+target_link_libraries(win32_test PRIVATE tarnwell_win32 tarnwell_rc tarnwell_sim tarnwell_test_main version tarnwell_warnings)
 # Another program's keyboard, for the raw input cases; found beside win32_test.exe.
 add_executable(keyboard ${CMAKE_CURRENT_LIST_DIR}/win32/keyboard.cpp)
 target_link_libraries(keyboard PRIVATE tarnwell_warnings)
@@ -28,7 +28,7 @@ add_dependencies(win32_test keyboard)
 gtest_discover_tests(win32_test DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK wine_display)
 
 add_executable(ini_profile_test ${CMAKE_CURRENT_LIST_DIR}/win32/ini_profile_test.cpp)
-target_link_libraries(ini_profile_test PRIVATE tarnwell_win32 GTest::gtest_main tarnwell_warnings)
+target_link_libraries(ini_profile_test PRIVATE tarnwell_win32 tarnwell_test_main tarnwell_warnings)
 gtest_discover_tests(ini_profile_test DISCOVERY_TIMEOUT 60 TEST_PREFIX "WindowsProfile.")
 
 # What a restarted taskbar does to the clock's icon, for e2e_tray.
