@@ -56,7 +56,7 @@ wait_for "shown with the pointer at wx + 174" 10 mapped
 # A drag at 2x by (100, 50) real pixels stores (200 + 50, 150 + 25) logical pixels.
 xdotool keydown ctrl
 pointer 488 388
-wait_for "the clock under the pointer while Ctrl is held" 10 mapped
+wait_for "the clock under the pointer while Ctrl is held" 10 steadily mapped
 xdotool mousedown 1
 for step in 1 2 3 4 5; do pointer $((488 + step * 20)) $((388 + step * 10)); done
 wait_for "the window following the pointer" 10 at_size 500 350 176

@@ -11,7 +11,7 @@ wait_for "the window at (200, 150)" 10 at_place 200 150
 
 xdotool keydown ctrl
 pointer 244 194
-wait_for "the clock under the pointer while Ctrl is held" 10 mapped
+wait_for "the clock under the pointer while Ctrl is held" 10 steadily mapped
 xdotool mousedown 1
 for step in 1 2 3 4 5; do pointer $((244 + step * 20)) $((194 + step * 25)); done
 wait_for "the window following the pointer" 10 at_place 300 275
@@ -27,7 +27,7 @@ pointer 700 600
 wait_for "shown after the drag" 10 mapped
 xdotool keydown ctrl
 pointer 344 319
-wait_for "the clock under the pointer again" 10 mapped
+wait_for "the clock under the pointer again" 10 steadily mapped
 xdotool mousedown 1
 for step in 1 2 3 4 5; do pointer $((344 - step * 66)) $((319 - step * 60)); done
 wait_for "the window past the edges" 10 at_place -30 -25

@@ -27,7 +27,7 @@ type_keys "three "
 
 xdotool keydown ctrl
 pointer 644 544
-wait_for "the clock under the pointer while Ctrl is held" 10 mapped
+wait_for "the clock under the pointer while Ctrl is held" 10 steadily mapped
 xdotool mousedown 1
 for step in 1 2 3 4; do pointer $((644 + step * 10)) $((544 + step * 10)); done
 wait_for "the window following the pointer" 10 at_place 640 540
@@ -52,9 +52,9 @@ menu_found() {
 }
 xdotool keydown ctrl
 pointer 684 584
-wait_for "the clock under the pointer while Ctrl is held" 10 mapped
+wait_for "the clock under the pointer while Ctrl is held" 10 steadily mapped
 xdotool click 3
-wait_for "the face's pop-up menu" 10 menu_found
+wait_for "the face's pop-up menu" 10 steadily menu_found
 pointer 900 700
 xdotool keyup ctrl
 xdotool key Down Return

@@ -63,7 +63,7 @@ wait_for "the installed clock shown" 10 mapped
 wait_for "the clock at the default place" 10 at_place 50 50
 xdotool keydown ctrl
 pointer 94 94
-wait_for "the clock under the pointer while Ctrl is held" 10 mapped
+wait_for "the clock under the pointer while Ctrl is held" 10 steadily mapped
 xdotool mousedown 1
 for step in 1 2 3 4 5; do pointer $((94 + step * 30)) $((94 + step * 20)); done
 wait_for "the window following the pointer" 10 at_place 200 150
@@ -83,7 +83,7 @@ drag() {
   read -r x y _ < <(geometry)
   xdotool keydown ctrl
   pointer $((x + 44)) $((y + 44))
-  wait_for "the clock under the pointer while Ctrl is held" 10 mapped
+  wait_for "the clock under the pointer while Ctrl is held" 10 steadily mapped
   xdotool mousedown 1
   for step in 1 2 3 4 5; do pointer $((x + 44 + $1 * step / 5)) $((y + 44 + $2 * step / 5)); done
   wait_for "the window following the pointer" 10 at_place $((x + $1)) $((y + $2))

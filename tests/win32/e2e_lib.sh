@@ -42,6 +42,19 @@ wait_for() {
   within "$seconds" "$@" || fail "timed out after ${seconds}s waiting for: $what"
 }
 
+# steadily COMMAND...: COMMAND holds now and at every check (every 50 ms) for 0.3 s more, as
+# what a user sees before acting on it: the clock that the pointer just came onto with Ctrl held
+# can still hide until Ctrl's press has reached it (under Wine it comes through the program that
+# has the keyboard), and a menu just mapped takes its clicks once its loop runs.
+steadily() {
+  local until=$(($(date +%s%N) + 300000000))
+  "$@" || return 1
+  while [ "$(date +%s%N)" -lt "$until" ]; do
+    sleep 0.05
+    "$@" || return 1
+  done
+}
+
 no_clock_window() { [ -z "$(xdotool search --name '^tarnwell$' 2>/dev/null)" ]; }
 
 stop_clock() {
@@ -63,8 +76,10 @@ cleanup() {
     describe_windows >&2 || true
     if declare -F describe_failure >/dev/null; then describe_failure >&2; fi
   fi
-  # No key or button left held for the next test.
+  # No key or button left held for the next test (a press of a button held down is lost).
   xdotool keyup ctrl 2>/dev/null || true
+  local button
+  for button in 1 2 3; do xdotool mouseup "$button" 2>/dev/null || true; done
   stop_clock
   if [ -n "$notepad_pid" ]; then
     kill "$notepad_pid" 2>/dev/null || true

@@ -37,7 +37,7 @@ drag_by() {
   wait_for "the clock shown" 10 mapped
   xdotool keydown ctrl
   pointer $(($1 + 44)) $(($2 + 44))
-  wait_for "the clock under the pointer while Ctrl is held" 10 mapped
+  wait_for "the clock under the pointer while Ctrl is held" 10 steadily mapped
   xdotool mousedown 1
   for step in 1 2 3 4 5; do pointer $(($1 + 44 + step * $3 / 5)) $(($2 + 44 + step * $4 / 5)); done
   wait_for "the window following the pointer" 10 at_place $(($1 + $3)) $(($2 + $4))

@@ -45,7 +45,7 @@ menu_found() {
 menu_gone() { ! menu_found; }
 pointer $((ix - 4)) "$iy"
 xdotool click 3
-wait_for "the pop-up menu" 10 menu_found
+wait_for "the pop-up menu" 10 steadily menu_found
 read -r mx my < <(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                                             END {print x, y}')
 pointer $((mx + 40)) $((my + 10))
@@ -73,7 +73,7 @@ wait_for "hidden again by it" 10 unmapped
 cp "$work/tarnwell.ini" "$work/before.ini"
 pointer $((ix - 4)) "$iy"
 xdotool click 3
-wait_for "the pop-up menu again" 10 menu_found
+wait_for "the pop-up menu again" 10 steadily menu_found
 read -r mx my mh < <(xwininfo -id "$menu" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
                                                 /^ *Height:/ {h=$2} END {print x, y, h}')
 pointer $((mx + 40)) $((my + mh - 12))
