@@ -221,12 +221,16 @@ TEST_F(WatchedFixture, InTheZoneItPollsHiddenOutsideItWaitsForThePointersMotion)
     before = ticks();
     pumpUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_LE(ticks() - before, 1u) << "a hidden clock with the pointer away polled";
+    ::SYSTEMTIME first{}, last{};
+    ::GetLocalTime(&first);
     ::SendMessageW(hwnd, WM_INPUT, RIM_INPUTSINK, 0);
     ::SendMessageW(hwnd, WM_INPUT, RIM_INPUTSINK, 0);
     before = ticks();
     EXPECT_TRUE(pumpUntil([&] { return ticks() > before; }, std::chrono::milliseconds(200))) << "raw motion";
     pumpUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(ticks() - before, 1u) << "one tick for a burst of motion";
+    ::GetLocalTime(&last);
+    const size_t boundaries = first.wMinute != last.wMinute ? 1 : 0;  // the minute's tick fell in
+    EXPECT_EQ(ticks() - before, 1u + boundaries) << "one tick for a burst of motion";
     // Shown again and out of the zone: the poll stays off.
     platform.SetFormVisible(true);
     ::SendMessageW(hwnd, WM_TIMECHANGE, 0, 0);
