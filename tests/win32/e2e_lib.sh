@@ -74,6 +74,7 @@ cleanup() {
     import -window root "$shot" 2>/dev/null && echo "--- screenshot: $shot" >&2
     echo "--- named windows, top first, with their map state and the keyboard focus:" >&2
     describe_windows >&2 || true
+    python3 "$(dirname "$0")/../e2e/pointer_state.py" >&2 || true
     if declare -F describe_failure >/dev/null; then describe_failure >&2; fi
   fi
   # No key or button left held for the next test (a press of a button held down is lost).
