@@ -77,7 +77,7 @@ cleanup() {
     python3 "$(dirname "$0")/../e2e/pointer_state.py" >&2 || true
     if declare -F describe_failure >/dev/null; then describe_failure >&2; fi
   fi
-  # No key or button left held for the next test (a press of a button held down is lost).
+  # No key or button left held for the next test.
   xdotool keyup ctrl 2>/dev/null || true
   local button
   for button in 1 2 3; do xdotool mouseup "$button" 2>/dev/null || true; done
