@@ -83,7 +83,7 @@ def awesome_placement_is_the_zone(session, binary):
     # clock elsewhere, the clock asks for its place once more, and the zone is where the window
     # really is, with nothing written.
     session.spawn(["xlogo", "-geometry", "120x120+300+300", "-name", "in-the-way"], "xlogo")
-    wait_for(lambda: session.search(["--name", "^in-the-way$"]), "the window in the way")
+    wait_for(lambda: session.search(["--onlyvisible", "--name", "^in-the-way$"]), "the window in the way")
     session.glide_pointer(900, 700)
     clock = Clock(session, binary, ini=ini_at(300, 300))
     settles_at_the_stored_place(clock)
@@ -166,7 +166,7 @@ def stored_place_holds(session, binary, wm):
     stored = {("wx", "wx"): "300", ("wy", "wy"): "300"}
     if wm == "awesome":  # its placement moves a new window away from this one
         session.spawn(["xlogo", "-geometry", "120x120+300+300", "-name", "in-the-way"], "xlogo")
-        wait_for(lambda: session.search(["--name", "^in-the-way$"]), "the window in the way")
+        wait_for(lambda: session.search(["--onlyvisible", "--name", "^in-the-way$"]), "the window in the way")
     session.glide_pointer(900, 700)
     clock = Clock(session, binary, ini=ini_at(300, 300))
 
@@ -281,7 +281,8 @@ def focused_window_keeps_its_keys(session, binary):
     log = os.path.join(session.tmp, "xev.log")
     session.spawn(["sh", "-c", f"exec xev -geometry 300x200+600+400 -name user-window -event keyboard >{log}"],
                   "xev")
-    user = wait_for(lambda: session.search(["--name", "^user-window$"]), "the user's window")[0]
+    # Focus can go only to a mapped window: xev names its window before mapping it.
+    user = wait_for(lambda: session.search(["--onlyvisible", "--name", "^user-window$"]), "the user's window")[0]
     session.xdotool("windowfocus", "--sync", user)
     wait_for(lambda: session.focus_window() == user, "the focus in the user's window")
 
