@@ -28,6 +28,7 @@ TEST_F(IniTest, KeepsLineBreaksAndBadNamesOut) { checkWrites(std::begin(kUnsafeC
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -650,6 +651,13 @@ TEST_F(IniFileTest, TwoWritersSavingAtOnceLoseNothing) {
                 ok = tw::ini::writeString(sectionOf(w, i), keyOf(w, i), std::to_string(i + 1), path) && ok;
             // A save that found the other's lock for too long waits for its next try.
             while (tw::ini::retryPendingSaves()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Nothing refused on the way, not even a retried save that only the reports tell of
+            // (a save that waits long is told of too, and is no fault here).
+            for (const std::string& sentence : reports) {
+                if (sentence.find(" yet: ") != std::string::npos) continue;
+                std::fprintf(stderr, "writer %d: %s\n", w, sentence.c_str());
+                ok = false;
+            }
             ::_exit(ok ? 0 : 1);
         }
     }

@@ -818,8 +818,10 @@ Saved saveFile(const std::string& path, const Edit& edit) {
     std::unique_ptr<LockedFile> locked = target ? lockSettingsFile(*target, why) : nullptr;
     const bool busy = locked && locked->busy;
     bool ok = locked && !busy && saveLocked(path, *target, *locked, edit, why);
-    if (!ok && locked && locked->created) {
+    if (!ok && locked && locked->created && !busy) {
         // The empty file made for the lock goes again, unless another save replaced it meanwhile.
+        // Only under its lock: a save that found another holding it leaves the file to that save,
+        // which may be replacing it this very moment.
         struct stat held {
         }, named{};
         if (::fstat(locked->fd.get(), &held) == 0 && ::stat(target->c_str(), &named) == 0 &&
