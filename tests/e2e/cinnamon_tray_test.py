@@ -72,9 +72,12 @@ class Cinnamon:
         return reply[0] if reply else None
 
     def items_of(self, pid):
-        """The watcher's entries that name an item of the process."""
-        return [e for e in self.watcher_property("RegisteredStatusNotifierItems") or []
-                if self.pid_of(e.partition("/")[0]) == pid]
+        """The watcher's entries that name an item of the process; None when the watcher did not
+        answer (a call that timed out on a loaded machine tells nothing of its list)."""
+        entries = self.watcher_property("RegisteredStatusNotifierItems")
+        if entries is None:
+            return None
+        return [e for e in entries if self.pid_of(e.partition("/")[0]) == pid]
 
     def take_names_up_to(self, prefix, spare=8):
         """Connects and leaves until the next `spare` unique names all begin with `prefix` (":1.1"
@@ -121,7 +124,12 @@ def item_back_after_restart_cinnamon(session, binary):
     wait_for(lambda: not clock.visible(), "Activate on the item come back to hide the clock")
     cinnamon.gdbus(service, "/" + path, "org.kde.StatusNotifierItem.Activate", "0", "0")
     wait_for(clock.visible, "Activate to show it again")
-    check(len(cinnamon.items_of(clock.proc.pid)) == 1, "one item after all")
+    def listed():
+        items = cinnamon.items_of(clock.proc.pid)
+        return None if items is None else (items,)
+
+    after = wait_for(listed, "the watcher's list once more")[0]
+    check(len(after) == 1, f"one item after all, not {after}")
 
 
 if __name__ == "__main__":
