@@ -127,7 +127,8 @@ ini_has() { tr -d '\r' <"$work/tarnwell.ini" 2>/dev/null | grep -qxF "$1"; }
 # it (another start in the same folder) would change the code under the running clock.
 start_clock() {
   [ -f "$work/tarnwell.exe" ] || cp "$exe" "$work/tarnwell.exe"
-  (cd "$work" && exec wine "$work/tarnwell.exe") >"$work/wine.log" 2>&1 &
+  # Wine's own errors go to the log too: a start that Wine itself ended says why on failure.
+  (cd "$work" && WINEDEBUG=-all,err+all exec wine "$work/tarnwell.exe") >"$work/wine.log" 2>&1 &
   clock_pid=$!
   wait_for "the clock window" 30 clock_window_found
   wait_for "the clock window to be shown" 10 mapped
