@@ -33,3 +33,13 @@ endforeach()
 # The scale test compares the screen with the face as tarnwell-face draws it (tools/).
 set_property(TEST e2e_scale APPEND PROPERTY ENVIRONMENT
              TARNWELL_FACE=$<$<TARGET_EXISTS:tarnwell-face>:$<TARGET_FILE:tarnwell-face>>)
+
+# The X requests that map, stack and focus windows, from every client (win32/xrecord.c):
+# scripts/wine-ctest records them beside the Windows end-to-end tests for their failures.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TARNWELL_XCB_RECORD IMPORTED_TARGET xcb-record xcb)
+if(TARNWELL_XCB_RECORD_FOUND)
+  add_executable(tarnwell_xrecord win32/xrecord.c)
+  target_compile_options(tarnwell_xrecord PRIVATE -Wall -Wextra $<$<BOOL:${TARNWELL_WERROR}>:-Werror>)
+  target_link_libraries(tarnwell_xrecord PRIVATE PkgConfig::TARNWELL_XCB_RECORD)
+endif()

@@ -17,6 +17,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwell-e2e.XXXXXX")
 clock_pid=""
 win=""
 notepad_pid=""
+# Where this test's part of scripts/wine-ctest's record of X requests begins.
+recorded_from=$(($(wc -l <"${TARNWELL_XRECORD_LOG:-/dev/null}" 2>/dev/null || echo 0) + 1))
 notepad=""
 
 fail() {
@@ -76,6 +78,11 @@ cleanup() {
     describe_windows >&2 || true
     python3 "$(dirname "$0")/../e2e/pointer_state.py" >&2 || true
     if declare -F describe_failure >/dev/null; then describe_failure >&2; fi
+    if [ -s "${TARNWELL_XRECORD_LOG:-}" ]; then
+      printf -- '--- the last map, restack and focus requests of this test (clock 0x%x, Notepad 0x%x):\n' \
+        "${win:-0}" "${notepad:-0}" >&2
+      tail -n +"$recorded_from" "$TARNWELL_XRECORD_LOG" | tail -n 80 >&2
+    fi
   fi
   # No key or button left held for the next test.
   xdotool keyup ctrl 2>/dev/null || true
