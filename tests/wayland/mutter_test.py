@@ -128,11 +128,12 @@ def open_menu(session, clock, look, at, on_face, why=""):
     once the compositor shows it (a press that comes before goes to the window below); its
     window's geometry. As a user does, the pointer comes onto the clock once it is back on the
     screen: before, the clock under a pointer that has just left is still unmapped, and a press
-    there goes to the window below."""
+    there goes to the window below. The press comes with the pointer's arrival, as a user's
+    does: the clock hides on the pointer's motion over it, and a press after that is the
+    window's below."""
     session.place_pointer(at[0] - 100, on_face[1])
     wait_for(look.shown, f"the clock back before the right press{why}")
-    session.glide(*on_face)
-    session.button(True, right=True)
+    session.press_on_arrival(*on_face, right=True)
     session.button(False, right=True)
     menu = session.info(wait_for(clock.popup_menu, f"the menu from a right press on the face{why}")[0])
     corner = (menu["x"] + menu["w"] - 6, menu["y"] + menu["h"] - 6)

@@ -264,6 +264,17 @@ class NestedSession(DisplayTools):
     def button(self, down, right=False):
         self.xlib.fake_button(3 if right else 1, down)
 
+    def press_on_arrival(self, x, y, right=False):
+        """Glides to (x, y) and presses the button with the last step, as a user who clicks as the
+        pointer comes there: an X window that unmaps on the pointer's motion over it (the clock
+        hiding) still takes the press, which does not wait for the test to see the pointer there."""
+        x0, y0 = self.xlib.pointer()
+        n = max(1, int(max(abs(x - x0), abs(y - y0)) / 6 + 0.999))
+        if n > 1:
+            self.glide(round(x0 + (x - x0) * (n - 1) / n), round(y0 + (y - y0) * (n - 1) / n))
+        self.xlib.fake_motion(x, y)
+        self.button(True, right)
+
     def key(self, *names):
         """Keys typed on the seat (XTEST on the Xvfb: the compositor's keyboard)."""
         subprocess.run(["xdotool", "key"] + list(names), env=dict(self.env, DISPLAY=self.outer), check=True,
