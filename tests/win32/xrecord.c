@@ -83,9 +83,23 @@ int main(void) {
     const xcb_record_enable_context_cookie_t cookie = xcb_record_enable_context(data, context);
     for (;;) {
         xcb_record_enable_context_reply_t* reply = xcb_record_enable_context_reply(data, cookie, NULL);
-        if (!reply) return 0;      // the display is gone
-        if (reply->category == 1)  // requests from a client
-            print(reply->xid_base, xcb_record_enable_context_data(reply), xcb_record_enable_context_data_length(reply));
+        if (!reply) return 0;        // the display is gone
+        if (reply->category == 1) {  // requests from a client, as many as the server gathered
+            const uint8_t* at = xcb_record_enable_context_data(reply);
+            int left = xcb_record_enable_context_data_length(reply);
+            while (left >= 4) {
+                int length = (at[2] | at[3] << 8) * 4;
+                if (length == 0 && left >= 8) {  // a big request: its length follows
+                    uint32_t words;
+                    memcpy(&words, at + 4, 4);
+                    length = (int)(words * 4);
+                }
+                if (length < 4 || length > left) break;
+                print(reply->xid_base, at, length);
+                at += length;
+                left -= length;
+            }
+        }
         free(reply);
     }
 }
