@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Moving the clock: with Ctrl held, a left-button drag of the face moves the window, and the
-# new place is written to tarnwell.ini beside the program; the next start puts it there.
+# new place is written to tarnwell.ini beside the program; the next start puts it there. The
+# clock stays above the window the foreground goes back to.
 source "$(dirname "$0")/e2e_lib.sh"
 
 write_ini "[wx]" "wx=200" "[wy]" "wy=150"
@@ -16,6 +17,10 @@ xdotool mousedown 1
 for step in 1 2 3 4 5; do pointer $((244 + step * 20)) $((194 + step * 25)); done
 wait_for "the window following the pointer" 10 at_place 300 275
 xdotool mouseup 1
+# The foreground goes back to Notepad, which Wine raises to the top of the display as it takes
+# the keyboard: the clock, still shown under the pointer with Ctrl held, stays above it.
+sleep 0.3
+wait_for "the clock above Notepad after the drag" 2 steadily clock_above_notepad
 xdotool keyup ctrl
 
 wait_for "the new place in the settings file" 10 ini_has "wx=300"

@@ -182,6 +182,15 @@ notepad_found() {
 }
 notepad_mapped() { xwininfo -id "$notepad" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 focus_in_notepad() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$notepad" ]; }
+# The clock's window above Notepad's in the display's stack (xwininfo lists the top first).
+clock_above_notepad() {
+  local w
+  for w in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+    [ $((w)) = $((win)) ] && return 0
+    [ $((w)) = $((notepad)) ] && return 1
+  done
+  return 1
+}
 
 # type_keys TEXT: types TEXT, then waits until Notepad holds all that was typed so far, read
 # through the clipboard: Ctrl+A Ctrl+C copies it (Ctrl+End then drops the selection, so the next

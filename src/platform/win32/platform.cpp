@@ -22,8 +22,9 @@ constexpr wchar_t kTitle[] = L"tarnwell";
 // while the dialog is open); the boundary timer is a single wake at the next second or minute.
 // Every timer of the window has an id of its own: kTrayRetryTimerId (platform.h) is 3.
 // kPointerSoonId: the tick a little after raw pointer motion, which comes in bursts.
-constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2, kBoundaryId = 4, kPointerSoonId = 5;
-static_assert(kBoundaryId != Win32Platform::kTrayRetryTimerId && kPointerSoonId != Win32Platform::kTrayRetryTimerId);
+constexpr UINT_PTR kTimer1Id = 1, kTimer2Id = 2, kBoundaryId = 4, kPointerSoonId = 5, kRestackId = 6;
+static_assert(kBoundaryId != Win32Platform::kTrayRetryTimerId && kPointerSoonId != Win32Platform::kTrayRetryTimerId &&
+              kRestackId != Win32Platform::kTrayRetryTimerId);
 
 // The tick's pointer sample, while the pointer is known to be outside the zone, is reused for
 // this long at most: the zone's corners beside the disc are no part of the window, so the
@@ -47,6 +48,10 @@ constexpr int32_t kBoundarySlackMs = 30;
 // and the pause in which it takes the message posted to it.
 constexpr UINT kHandOverWaitMs = 200;
 constexpr DWORD kHandOverPauseMs = 20;
+// After a hand-over, the clock is put on top of the display's stack again once the other
+// program's thread has been activated, and once more this long after, when that thread's own
+// steps of taking the keyboard (which raise its window under Wine) have surely ended.
+constexpr UINT kRestackAgainMs = 100;
 
 // Before a pop-up menu: input is taken as settled after this long without a message.
 constexpr DWORD kSettleQuietMs = 30, kSettleMaxMs = 300;
@@ -89,7 +94,7 @@ bool ownWindow(HWND w) {
 
 }  // namespace
 
-void Win32Platform::giveForegroundBack(HWND before) const {
+void Win32Platform::giveForegroundBack(HWND before) {
     // Only while the foreground is this program's, or nobody's: a window the user went to
     // meanwhile keeps it. The clock window itself is never given it.
     if (before == nullptr || before == hwnd_ || ::IsWindow(before) == FALSE) return;
@@ -103,7 +108,36 @@ void Win32Platform::giveForegroundBack(HWND before) const {
         ::SendMessageTimeoutW(before, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kHandOverWaitMs, nullptr);
         ::Sleep(kHandOverPauseMs);
     }
-    ::SetForegroundWindow(before);
+    handForeground(before);
+}
+
+void Win32Platform::handForeground(HWND to) {
+    ::SetForegroundWindow(to);
+    // As it takes the keyboard, another program raises its window to the top of the display's
+    // stack under Wine without a window manager, over the always-on-top clock, which keeps its
+    // first place in the system's order. So once that program's thread has been activated, and
+    // once more a moment later, the clock is put on top again. Where the system keeps the order
+    // itself this changes nothing.
+    if (hwnd_ == nullptr || ownWindow(to) || ::IsWindowVisible(hwnd_) == FALSE) return;
+    const DWORD thread = ::GetWindowThreadProcessId(to, nullptr);
+    const ULONGLONG until = ::GetTickCount64() + kHandOverWaitMs;
+    for (;;) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (::GetGUIThreadInfo(thread, &info) == FALSE || info.hwndActive == to || ::GetTickCount64() >= until) break;
+        ::Sleep(2);
+    }
+    restack();
+    ::SetTimer(hwnd_, kRestackId, kRestackAgainMs, nullptr);
+}
+
+void Win32Platform::restack() const {
+    // Asked to be first among the topmost windows where it is first already, the system changes
+    // nothing, not even on the display: so the clock leaves them and comes back at their top.
+    if (hwnd_ == nullptr || ::IsWindowVisible(hwnd_) == FALSE) return;
+    constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    ::SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, kOrderOnly);
+    ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, kOrderOnly);
 }
 
 void Win32Platform::tell(const std::wstring& text, const std::wstring& title) {
@@ -298,6 +332,11 @@ SIZE Win32Platform::paintPicture(HDC dc) const {
 void Win32Platform::onTimer(WPARAM id) {
     if (id == kTrayRetryTimerId) {
         retryTrayIcon();
+        return;
+    }
+    if (id == kRestackId) {
+        ::KillTimer(hwnd_, kRestackId);
+        restack();
         return;
     }
     if (events_ == nullptr) return;
@@ -548,7 +587,7 @@ int32_t Win32Platform::SendMessageA(tw::HWND hwnd, uint32_t msg, int32_t wParam,
     if (drag && hwnd_ != nullptr) {
         const RECT r = windowRect();
         reportedPlace_ = ::POINT{r.left, r.top};  // the core has its own reading of it
-        if (before != nullptr && before != hwnd_ && ::GetForegroundWindow() == hwnd_) ::SetForegroundWindow(before);
+        if (before != nullptr && before != hwnd_ && ::GetForegroundWindow() == hwnd_) handForeground(before);
     }
     return static_cast<int32_t>(result);
 }
@@ -800,7 +839,7 @@ std::string Win32Platform::PopupMenu(const tw::MenuItem& menu, int flags) {
     --activatable_;
     ::PostMessageW(hwnd_, WM_NULL, 0, 0);
     if (before != nullptr && before != hwnd_ && hwnd_ != nullptr && ::GetForegroundWindow() == hwnd_)
-        ::SetForegroundWindow(before);
+        handForeground(before);
     return built.nameOf(id);
 }
 

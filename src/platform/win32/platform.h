@@ -152,7 +152,11 @@ private:
     void tell(const std::wstring& text, const std::wstring& title);
     // The window that had the foreground before a box or the dialog gets it back, unless the
     // user went to another program meanwhile.
-    void giveForegroundBack(HWND before) const;
+    void giveForegroundBack(HWND before);
+    // SetForegroundWindow(to), the clock kept above `to` on the display (restack, now and a
+    // moment later).
+    void handForeground(HWND to);
+    void restack() const;
     // The clipboard for a command, opened once; false, the user told once, while another
     // program holds it.
     bool openClipboard();
