@@ -452,6 +452,8 @@ def menu_drawn_by_the_host(session, desktop, binary):
     desktop.right_press_on_icon(offset=3)
     session.xdotool("key", "Down", "Down", "Return")
     wait_for(lambda: clock.window_titled("Timer Setting"), "the alarm dialog from the panel's menu")
+    # A press while the menu before is still shown only closes that menu.
+    wait_for(lambda: not desktop.host_menus(), "the panel's menu to close")
 
     # "exit": the program ends and the item leaves the watcher.
     desktop.right_press_on_icon(offset=-3)
