@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/clock.h"
@@ -57,6 +59,10 @@ public:
     bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
     QStringList items() const {
+        if (lateReads_ > 0) {  // busy for longer than a caller waits
+            --lateReads_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         ++reads_;
         return garbled_ ? QStringList{"?"} : items_;
@@ -70,6 +76,9 @@ public:
     }
     // A watcher that names its items in a form of its own: its list never shows ours.
     void garble(bool on) { garbled_ = on; }
+    // A watcher busy with something else (a desktop that restarts): the next reads of its list
+    // answer only after the reader has stopped waiting.
+    void answerLate(int reads) { lateReads_ = reads; }
 
 public slots:
     void RegisterStatusNotifierItem(const QString& service) {
@@ -85,6 +94,7 @@ private:
     std::atomic<int> registrations_{0};
     mutable std::atomic<int> reads_{0};
     std::atomic<bool> garbled_{false};
+    mutable std::atomic<int> lateReads_{0};
 };
 
 // The signals of the exported menu, as a host receives them.
@@ -364,6 +374,16 @@ TEST_F(TrayOnTheBus, AnItemTheWatcherForgotRegistersAgainOnceAndAListedOneDoesNo
     call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", {10, 10});
     ASSERT_TRUE(waitUntil([&] { return !presses_.empty(); }));
     EXPECT_EQ(presses_, std::vector<uint32_t>{kWM_LBUTTONDOWN});
+}
+
+TEST_F(TrayOnTheBus, AWatcherTooBusyToAnswerIsAskedAgainAndTheForgottenItemRegisters) {
+    // The watcher drops the item and tells of it, then answers the reading of its list too late.
+    const int registered = watcher_->registrations();
+    watcher_->forget();
+    watcher_->answerLate(1);
+    itemsGone({item_});
+    ASSERT_TRUE(waitUntil([&] { return watcher_->registrations() > registered; }, 8000)) << "not registered again";
+    item_ = watcher_->items().first();
 }
 
 TEST_F(TrayOnTheBus, AWatcherWhoseListNeverShowsTheItemHasItMadeAnewOnceOnly) {

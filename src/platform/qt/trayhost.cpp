@@ -31,8 +31,10 @@ const QString kHostRegistered = QStringLiteral("StatusNotifierHostRegistered");
 // Reads the watcher's list, and calls `forgotten` if it holds no item of this process. Once
 // called, it is called again only after a list has held ours since: a watcher whose list never
 // shows our item (one that names items in a form of its own) does not have it made anew at each
-// word of an item gone, its own going included.
-void checkListed(QObject* parent, const std::function<void()>& forgotten, const std::shared_ptr<bool>& armed) {
+// word of an item gone, its own going included. A watcher that does not answer in time is asked
+// again once `settle` has run out anew.
+void checkListed(QTimer* settle, const std::function<void()>& forgotten, const std::shared_ptr<bool>& armed) {
+    QObject* parent = settle;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QDBusMessage get = QDBusMessage::createMethodCall(
@@ -40,10 +42,17 @@ void checkListed(QObject* parent, const std::function<void()>& forgotten, const 
     get << kWatcherService << QStringLiteral("RegisteredStatusNotifierItems");
     auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(get, kWatcherTimeoutMs), parent);
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, parent,
-                     [forgotten, armed](QDBusPendingCallWatcher* call) {
+                     [settle, forgotten, armed](QDBusPendingCallWatcher* call) {
                          call->deleteLater();
                          const QDBusPendingReply<QDBusVariant> reply = *call;
-                         if (reply.isError()) return;  // no watcher: Qt registers with the next one itself
+                         if (reply.isError()) {
+                             // No watcher: Qt registers with the next one itself. One busy for
+                             // longer than the wait (with a desktop that restarts) may just have
+                             // dropped the item: its list is read again.
+                             const QDBusError::ErrorType error = reply.error().type();
+                             if (error == QDBusError::NoReply || error == QDBusError::Timeout) settle->start();
+                             return;
+                         }
                          QDBusConnectionInterface* daemon = QDBusConnection::sessionBus().interface();
                          if (daemon == nullptr) return;
                          const auto pidOf = [daemon](const QString& service) -> quint64 {
