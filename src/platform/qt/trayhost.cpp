@@ -34,14 +34,13 @@ const QString kHostRegistered = QStringLiteral("StatusNotifierHostRegistered");
 // word of an item gone, its own going included. A watcher that does not answer in time is asked
 // again once `settle` has run out anew.
 void checkListed(QTimer* settle, const std::function<void()>& forgotten, const std::shared_ptr<bool>& armed) {
-    QObject* parent = settle;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QDBusMessage get = QDBusMessage::createMethodCall(
         kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kWatcherService << QStringLiteral("RegisteredStatusNotifierItems");
-    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(get, kWatcherTimeoutMs), parent);
-    QObject::connect(pending, &QDBusPendingCallWatcher::finished, parent,
+    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(get, kWatcherTimeoutMs), settle);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, settle,
                      [settle, forgotten, armed](QDBusPendingCallWatcher* call) {
                          call->deleteLater();
                          const QDBusPendingReply<QDBusVariant> reply = *call;
