@@ -133,7 +133,7 @@ def open_menu(session, clock, look, at, on_face, why=""):
     window's below."""
     session.place_pointer(at[0] - 100, on_face[1])
     wait_for(look.shown, f"the clock back before the right press{why}")
-    session.press_on_arrival(*on_face, right=True)
+    session.glide(*on_face, press="right")
     session.button(False, right=True)
     menu = session.info(wait_for(clock.popup_menu, f"the menu from a right press on the face{why}")[0])
     corner = (menu["x"] + menu["w"] - 6, menu["y"] + menu["h"] - 6)

@@ -252,28 +252,23 @@ class NestedSession(DisplayTools):
         self.xlib.fake_motion(x, y)
         wait_for(lambda: self.xlib.pointer() == (x, y), f"the pointer at ({x}, {y})")
 
-    def glide(self, x, y, step=6, pause=0.004):
-        """Moves the pointer to (x, y) in steps of at most `step` pixels, as a mouse does."""
+    def glide(self, x, y, step=6, pause=0.004, press=None):
+        """Moves the pointer to (x, y) in steps of at most `step` pixels, as a mouse does. With
+        press ("left" or "right"), that button goes down with the last step, as a user who clicks
+        as the pointer comes there: an X window that unmaps on the pointer's motion over it (the
+        clock hiding) still takes the press, which does not wait for the test to see the pointer
+        there."""
         x0, y0 = self.xlib.pointer()
         n = max(1, int(max(abs(x - x0), abs(y - y0)) / step + 0.999))
         for i in range(1, n + 1):
             self.xlib.fake_motion(round(x0 + (x - x0) * i / n), round(y0 + (y - y0) * i / n))
+            if i == n and press:
+                self.button(True, right=press == "right")
             time.sleep(pause)
         wait_for(lambda: self.xlib.pointer() == (x, y), f"the pointer at ({x}, {y})")
 
     def button(self, down, right=False):
         self.xlib.fake_button(3 if right else 1, down)
-
-    def press_on_arrival(self, x, y, right=False):
-        """Glides to (x, y) and presses the button with the last step, as a user who clicks as the
-        pointer comes there: an X window that unmaps on the pointer's motion over it (the clock
-        hiding) still takes the press, which does not wait for the test to see the pointer there."""
-        x0, y0 = self.xlib.pointer()
-        n = max(1, int(max(abs(x - x0), abs(y - y0)) / 6 + 0.999))
-        if n > 1:
-            self.glide(round(x0 + (x - x0) * (n - 1) / n), round(y0 + (y - y0) * (n - 1) / n))
-        self.xlib.fake_motion(x, y)
-        self.button(True, right)
 
     def key(self, *names):
         """Keys typed on the seat (XTEST on the Xvfb: the compositor's keyboard)."""
