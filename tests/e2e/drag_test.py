@@ -8,7 +8,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, check, main, session_case, wait_for  # noqa: E402
+from harness import Clock, check, main, session_case, steadily, wait_for  # noqa: E402
 
 
 def drag(session, clock, start, path):
@@ -16,7 +16,7 @@ def drag(session, clock, start, path):
     session.xdotool("keydown", "Control_L")
     try:
         session.move_pointer(*start)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("mousedown", "1")
     finally:
         session.xdotool("keyup", "Control_L")
@@ -80,7 +80,7 @@ def press_without_moving_writes_the_place(session, binary):
     session.xdotool("keydown", "Control_L")
     try:
         session.move_pointer(94, 94)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("click", "1")
         wait_for(lambda: saved_place(clock) == (50, 50), "the unchanged place in the settings file")
         # With Ctrl still held the clock stays, and the press moved nothing.

@@ -57,6 +57,20 @@ def wait_for(condition, what, timeout=DEFAULT_TIMEOUT, interval=0.02):
         time.sleep(interval)
 
 
+def steadily(condition, hold=0.3, interval=0.05):
+    """condition, as it holds now and at every check for `hold` seconds more: what a user sees
+    before acting on it. (The clock that the pointer just came onto with Ctrl held can still hide
+    until Ctrl's press has reached it, under load after a first look showed it.)"""
+    def held():
+        until = time.monotonic() + hold
+        while True:
+            value = condition()
+            if not value or time.monotonic() >= until:
+                return value
+            time.sleep(interval)
+    return held
+
+
 def require_tools(*names):
     missing = [n for n in names if shutil.which(n) is None]
     check(not missing, "missing tools (install them, the tests need them): " + ", ".join(missing))

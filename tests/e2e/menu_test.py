@@ -10,7 +10,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, check, main, session_case, wait_for  # noqa: E402
+from harness import Clock, check, main, session_case, steadily, wait_for  # noqa: E402
 
 WX, WY = 300, 300
 INI = f"[wx]\nwx={WX}\n[wy]\nwy={WY}\n"
@@ -21,7 +21,7 @@ def open_from_face(session, clock):
     session.xdotool("keydown", "Control_L")
     try:
         session.move_pointer(WX + 44, WY + 44)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("click", "3")
         return wait_for(clock.popup_menu, "the menu from a right press on the face")[0]
     finally:

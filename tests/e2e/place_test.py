@@ -14,7 +14,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import SCREEN_H, SCREEN_W, Clock, Failure, check, main, session_case, wait_for  # noqa: E402
+from harness import SCREEN_H, SCREEN_W, Clock, Failure, check, main, session_case, steadily, wait_for  # noqa: E402
 
 
 def ini_at(x, y):
@@ -114,7 +114,7 @@ def ctrl_drag_follows_and_saves(session, clock, frame=0):
     session.xdotool("keydown", "Control_L")
     try:
         session.glide_pointer(x + 44, y + 44)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("mousedown", "1")
     finally:
         session.xdotool("keyup", "Control_L")
@@ -148,7 +148,7 @@ def press_on_face(session, clock, button):
     session.xdotool("keydown", "Control_L")
     try:
         session.glide_pointer(x + 44, y + 44)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("click", button)
         if button == 3:
             wait_for(clock.popup_menu, "the menu from the right press")

@@ -11,7 +11,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, check, main, session_case, wait_for  # noqa: E402
+from harness import Clock, check, main, session_case, steadily, wait_for  # noqa: E402
 from crisp import FaceReference, detailed_share  # noqa: E402
 from drag_test import saved_place  # noqa: E402
 
@@ -63,7 +63,7 @@ def hide_zone_and_drag_at_twice_the_scale(session, binary):
     session.xdotool("keydown", "Control_L")
     try:
         session.move_pointer(wx + 88, wy + 88)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("mousedown", "1")
     finally:
         session.xdotool("keyup", "Control_L")

@@ -11,7 +11,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, check, main, session_case, wait_for  # noqa: E402
+from harness import Clock, check, main, session_case, steadily, wait_for  # noqa: E402
 
 OFFSET = 44  # presses land at the face's centre
 
@@ -74,7 +74,7 @@ def utf16_file_places_the_clock_and_a_drag_keeps_it_utf16(session, binary):
     session.xdotool("keydown", "Control_L")
     try:
         xtest.move(344, 294)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("mousedown", "1")
     finally:
         session.xdotool("keyup", "Control_L")
@@ -110,7 +110,7 @@ def named_pipe_in_its_place_starts_the_clock_and_says_why(session, binary):
     session.xdotool("keydown", "Control_L")
     try:
         session.move_pointer(94, 94)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("click", "1")
         session.xdotool("click", "1")
     finally:

@@ -18,7 +18,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, check, main, session_case, wait_for  # noqa: E402
+from harness import Clock, Failure, check, main, session_case, steadily, wait_for  # noqa: E402
 from menu_test import WX, WY, menu_closed, open_from_face  # noqa: E402
 from settings_file_test import Xtest  # noqa: E402
 
@@ -142,7 +142,7 @@ def another_users_lock_never_freezes_the_clock(session, binary):
         session.xdotool("keydown", "Control_L")
         try:
             xtest.move(WX + OFFSET, WY + OFFSET)
-            wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+            wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
             session.xdotool("mousedown", "1")
         finally:
             session.xdotool("keyup", "Control_L")
@@ -194,9 +194,13 @@ def open_from_face_at(session, clock):
     session.xdotool("keydown", "Control_L")
     try:
         session.move_pointer(i["x"] + OFFSET, i["y"] + OFFSET)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("click", "3")
-        return wait_for(clock.popup_menu, "the menu from a right press on the face")[0]
+        try:
+            return wait_for(clock.popup_menu, "the menu from a right press on the face")[0]
+        except Failure as failure:
+            shown = "shown" if clock.visible() else "hidden"
+            raise Failure(f"{failure}; the clock {shown}, its log ends: {clock.log()[-1500:]!r}") from None
     finally:
         session.xdotool("keyup", "Control_L")
 

@@ -9,7 +9,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Clock, check, main, session_case, wait_for  # noqa: E402
+from harness import Clock, check, main, session_case, steadily, wait_for  # noqa: E402
 
 INI = "[wx]\nwx=300\n[wy]\nwy=300\n"
 
@@ -57,7 +57,7 @@ def second_hand_from_the_face(session, clock):
     session.xdotool("keydown", "Control_L")
     try:
         session.move_pointer(info["x"] + 44, info["y"] + 44)
-        wait_for(clock.visible, "the clock under the pointer with Ctrl held")
+        wait_for(steadily(clock.visible), "the clock under the pointer with Ctrl held")
         session.xdotool("click", "3")
         wait_for(clock.popup_menu, "the menu from a right press on the face")
     finally:
